@@ -1,0 +1,109 @@
+#include "common/file_utils.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+// Position of the last backslash, or -1; a trail byte of a double-byte character never counts.
+long LastBackslash(const char* path) {
+  long last = -1;
+  for (long i = 0; path[i] != '\0'; ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (plat::IsLeadByte(c) && path[i + 1] != '\0') {
+      ++i;
+    } else if (c == '\\') {
+      last = i;
+    }
+  }
+  return last;
+}
+
+bool SameNameIgnoringCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a;
+    char y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+}
+
+}  // namespace
+
+bool EnsureTrailingBackslash(char* path, std::size_t bufferSize) {
+  const std::size_t length = std::strlen(path);
+  if (length == 0) return true;
+  if (LastBackslash(path) == static_cast<long>(length) - 1) return true;
+  if (length + 2 > bufferSize) return false;
+  path[length] = '\\';
+  path[length + 1] = '\0';
+  return true;
+}
+
+bool AppendToPath(char* path, std::size_t bufferSize, const char* name) {
+  const std::size_t length = std::strlen(path);
+  const std::size_t extra = std::strlen(name);
+  if (length + extra + 1 > bufferSize) return false;
+  std::memcpy(path + length, name, extra + 1);
+  return true;
+}
+
+int CopyOneFile(const char* sourcePath, const char* destPath) {
+  if (SameNameIgnoringCase(sourcePath, destPath)) return 0;
+  const plat::FileCalls& io = plat::Files();
+
+  int error = 0;
+  const int source = io.open(sourcePath, plat::OpenMode::kReadBinary, &error);
+  if (source < 0) return error;
+
+  int result = 0;
+  void* buffer = nullptr;
+  int dest = io.open(destPath, plat::OpenMode::kCreateNewBinary, &error);
+  if (dest < 0 && error == plat::kErrExists) {
+    dest = io.open(destPath, plat::OpenMode::kTruncateBinary, &error);
+  }
+  if (dest < 0) {
+    result = error;
+  } else {
+    const long length = io.length(source);
+    unsigned size = (length >= 0 && length < static_cast<long>(kCopyBufferCap))
+                        ? static_cast<unsigned>(length)
+                        : kCopyBufferCap;
+    if (size == 0) size = 1;  // an empty file still needs a buffer to find its end with
+    buffer = io.allocate(size);
+    if (buffer == nullptr) {
+      const unsigned long available = io.available_memory();
+      size = available < kCopyBufferCap ? static_cast<unsigned>(available) : kCopyBufferCap;
+      if (size > 0) buffer = io.allocate(size);
+    }
+    if (buffer == nullptr) {
+      result = plat::kErrNoMemory;
+    } else {
+      while (io.at_end(source) != 1) {
+        const int got = io.read(source, buffer, size, &error);
+        if (got < 0) {
+          result = error;
+          break;
+        }
+        if (got == 0) break;  // the file ended sooner than its length said
+        const int put = io.write(dest, buffer, static_cast<unsigned>(got), &error);
+        if (put < 0) {
+          result = error;
+          break;
+        }
+        if (put != got) {
+          result = plat::kErrNoSpace;  // a short write must not pass for a copy
+          break;
+        }
+      }
+    }
+  }
+  io.close(source);
+  if (dest >= 0) io.close(dest);
+  if (buffer != nullptr) io.release(buffer);
+  return result;
+}

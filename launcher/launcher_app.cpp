@@ -1,0 +1,92 @@
+#include "launcher/launcher_app.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/file_utils.h"
+#include "launcher/editions.h"
+#include "launcher/launcher_dlg.h"
+#include "launcher/staging.h"
+#include "platform/files.h"
+#include "platform/process.h"
+
+const char kInstallCommand[] = "SETUP.EXE /SMS";
+const char kMakeDisksCommand[] = "MAKEDISK.BAT Drive? Quorvex32-Programming";
+
+namespace {
+constexpr unsigned kPathSize = 260;
+constexpr unsigned kMessageSize = 100;
+
+void ShowStopMessage(const char* format, const char* value) {
+  char message[kMessageSize];
+  std::snprintf(message, sizeof message, format, value);
+  plat::AfxMessageBox(message, plat::kMbOk | plat::kMbIconStop);
+}
+}  // namespace
+
+CLauncherApp::CLauncherApp() : plat::CWinApp(nullptr), m_bMakeDisks(0) {}
+
+const plat::MessageMap* CLauncherApp::GetMessageMap() const {
+  static const plat::MessageMapEntry entries[] = {
+      plat::OnCommandEntry(plat::kIdHelp, &CLauncherApp::OnHelp),
+  };
+  static const plat::MessageMap map = {plat::CWinApp::GetMessageMap(), entries, 1};
+  return &map;
+}
+
+int CLauncherApp::InitInstance() {
+  Enable3dControls();
+  m_bMakeDisks = 0;
+  {
+    CLauncherDlg dialog;
+    if (dialog.DoModal() != plat::kIdOk) return 0;
+    m_bMakeDisks = dialog.m_bMakeDisks;
+  }
+  const unsigned short edition = EditionInEffect();
+  if (edition >= kEditionCount) return 0;
+  char sourceDir[kPathSize];
+  if (!plat::GetCurrentDir(sourceDir, sizeof sourceDir)) return 0;
+  BuildAndRun(sourceDir, edition);
+  return 0;
+}
+
+int CLauncherApp::BuildAndRun(char* sourceDir, unsigned short edition) {
+  if (!EnsureTrailingBackslash(sourceDir, kPathSize)) {
+    ShowStopMessage("Path too long: %s", sourceDir);
+    return 0;
+  }
+  const char* editionName = EditionDirectory(edition);
+  if (editionName == nullptr) return 0;
+  if (!StageEditionFiles(sourceDir, editionName, 1)) {
+    ShowStopMessage("\nError building %s.", editionName);
+    return 0;
+  }
+  return RunEditionSetup(edition);
+}
+
+int CLauncherApp::RunEditionSetup(unsigned short edition) {
+  const char* editionName = EditionDirectory(edition);
+  if (editionName == nullptr) return 0;
+  char savedDir[kPathSize];
+  char working[kPathSize];
+  if (!plat::GetCurrentDir(savedDir, sizeof savedDir)) return 0;
+  std::strcpy(working, savedDir);
+  // A path that would not fit is a directory that cannot be entered.
+  if (!EnsureTrailingBackslash(working, sizeof working) ||
+      !AppendToPath(working, sizeof working, editionName)) {
+    return 0;
+  }
+  if (plat::ChangeDirectory(working) != 0) return 0;
+
+  std::strcpy(working, m_bMakeDisks != 0 ? kMakeDisksCommand : kInstallCommand);
+  plat::ProcessInfo child;
+  if (!plat::StartProcess(working, &child)) {
+    ShowStopMessage("Unable to launch Quorvex32 setup file: %s", working);
+    return 0;
+  }
+  plat::CloseThreadHandle(&child);
+  plat::WaitForProcess(child);
+  plat::CloseProcessHandle(&child);
+  plat::ChangeDirectory(savedDir);
+  return 1;
+}

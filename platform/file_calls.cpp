@@ -1,0 +1,13 @@
+#include "platform/files.h"
+
+namespace plat {
+
+namespace {
+const FileCalls* g_override = nullptr;
+}
+
+const FileCalls& Files() { return g_override != nullptr ? *g_override : PlatformFileCalls(); }
+
+void OverrideFileCalls(const FileCalls* calls) { g_override = calls; }
+
+}  // namespace plat

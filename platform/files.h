@@ -1,0 +1,68 @@
+// Files and directories: the run-time library's low-level I/O and the few Windows file calls the
+// system uses. Paths are Windows paths (drive letters, backslashes); results of the I/O routines
+// are run-time library error numbers, which have the same values on both platforms.
+#pragma once
+
+#include <cstddef>
+
+namespace plat {
+
+enum ErrorNumber {
+  kErrNone = 0,
+  kErrNoEntry = 2,    // ENOENT
+  kErrIo = 5,         // EIO
+  kErrBadHandle = 9,  // EBADF
+  kErrNoMemory = 12,  // ENOMEM
+  kErrAccess = 13,    // EACCES
+  kErrExists = 17,    // EEXIST
+  kErrInvalid = 22,   // EINVAL
+  kErrNoSpace = 28,   // ENOSPC
+  kErrNameTooLong = 38,  // ENAMETOOLONG as the Windows run-time library numbers it
+};
+
+enum class OpenMode {
+  kReadBinary,          // read only, untranslated
+  kCreateNewBinary,     // write only, must not exist yet, read/write permission
+  kTruncateBinary,      // write only, existing file cut to length zero
+};
+
+// The low-level calls, routed through one table so that tests can inject faults (a failed read
+// or write, no memory) without touching the code under test.
+struct FileCalls {
+  // Returns a handle >= 0, or -1 with *error set.
+  int (*open)(const char* path, OpenMode mode, int* error);
+  // Returns the bytes read (0 at the end), or -1 with *error set.
+  int (*read)(int handle, void* buffer, unsigned count, int* error);
+  // Returns the bytes written, or -1 with *error set.
+  int (*write)(int handle, const void* buffer, unsigned count, int* error);
+  void (*close)(int handle);
+  // The file's length, or -1 when it cannot be told.
+  long (*length)(int handle);
+  // 1 at the end of the file, 0 before it, -1 when it cannot be told.
+  int (*at_end)(int handle);
+  void* (*allocate)(std::size_t size);
+  void (*release)(void* block);
+  // Available virtual memory of the process, in bytes.
+  unsigned long (*available_memory)();
+};
+
+const FileCalls& Files();
+// Replaces the table (null restores the platform's own); for tests.
+void OverrideFileCalls(const FileCalls* calls);
+const FileCalls& PlatformFileCalls();
+
+// _mkdir, _chdir: 0 or an error number.
+int MakeDirectory(const char* path);
+int ChangeDirectory(const char* path);
+// _getcwd: the current directory into buffer; false when it does not fit.
+bool GetCurrentDir(char* buffer, std::size_t size);
+// DeleteFileA: true when the file was deleted.
+bool DeleteFileAt(const char* path);
+// True when a file or directory of that name exists.
+bool PathExists(const char* path);
+// Sets or clears the read-only attribute of a file.
+bool SetReadOnly(const char* path, bool readOnly);
+// True when the path names an existing directory.
+bool IsDirectory(const char* path);
+
+}  // namespace plat

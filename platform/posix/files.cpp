@@ -1,0 +1,152 @@
+#include "platform/files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/posix/machine.h"
+
+namespace plat {
+
+using posix::HostPath;
+using posix::WindowsErrorNumber;
+
+namespace {
+
+int OpenOnHost(const char* path, OpenMode mode, int* error) {
+  std::string host;
+  if (!HostPath(path, &host)) {
+    *error = kErrNoEntry;
+    return -1;
+  }
+  struct stat st;
+  const bool exists = stat(host.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    *error = kErrAccess;  // Windows does not open a directory as a file
+    return -1;
+  }
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kReadBinary:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kCreateNewBinary:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
+    case OpenMode::kTruncateBinary:
+      flags |= O_WRONLY | O_TRUNC;
+      // Windows refuses to write a read-only file, also to an administrator.
+      if (exists && (st.st_mode & 0222) == 0) {
+        *error = kErrAccess;
+        return -1;
+      }
+      break;
+  }
+  // Windows has no execute permission: any file may be started, so new files get it too.
+  const int fd = ::open(host.c_str(), flags, 0777);
+  if (fd < 0) *error = WindowsErrorNumber(errno);
+  return fd;
+}
+
+int ReadOnHost(int handle, void* buffer, unsigned count, int* error) {
+  ssize_t n;
+  do {
+    n = ::read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) *error = WindowsErrorNumber(errno);
+  return static_cast<int>(n);
+}
+
+int WriteOnHost(int handle, const void* buffer, unsigned count, int* error) {
+  ssize_t n;
+  do {
+    n = ::write(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) *error = WindowsErrorNumber(errno);
+  return static_cast<int>(n);
+}
+
+void CloseOnHost(int handle) { ::close(handle); }
+
+long LengthOnHost(int handle) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return -1;
+  return static_cast<long>(st.st_size);
+}
+
+int AtEndOnHost(int handle) {
+  struct stat st;
+  const off_t position = lseek(handle, 0, SEEK_CUR);
+  if (position < 0 || fstat(handle, &st) != 0) return -1;
+  return position >= st.st_size ? 1 : 0;
+}
+
+unsigned long AvailableMemoryOnHost() {
+  const long pages = sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages < 0 || pageSize < 0) return 0;
+  // A 32-bit process never has more than 2 GiB of address space to give.
+  const unsigned long long bytes = static_cast<unsigned long long>(pages) * pageSize;
+  return bytes > 0x7FFFFFFFull ? 0x7FFFFFFFul : static_cast<unsigned long>(bytes);
+}
+
+const FileCalls kHostCalls = {OpenOnHost,   ReadOnHost, WriteOnHost, CloseOnHost,
+                              LengthOnHost, AtEndOnHost, std::malloc, std::free,
+                              AvailableMemoryOnHost};
+
+}  // namespace
+
+const FileCalls& PlatformFileCalls() { return kHostCalls; }
+
+int MakeDirectory(const char* path) {
+  std::string host;
+  if (!HostPath(path, &host)) return kErrNoEntry;
+  if (::mkdir(host.c_str(), 0777) != 0) return WindowsErrorNumber(errno);
+  return 0;
+}
+
+int ChangeDirectory(const char* path) { return posix::SetCurrentDirectory(path); }
+
+bool GetCurrentDir(char* buffer, std::size_t size) {
+  const std::string current = posix::CurrentDirectory();
+  if (buffer == nullptr || current.size() + 1 > size) return false;
+  std::memcpy(buffer, current.c_str(), current.size() + 1);
+  return true;
+}
+
+bool DeleteFileAt(const char* path) {
+  std::string host;
+  if (!HostPath(path, &host)) return false;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0) return false;  // read-only
+  return ::unlink(host.c_str()) == 0;
+}
+
+bool PathExists(const char* path) {
+  std::string host;
+  struct stat st;
+  return HostPath(path, &host) && stat(host.c_str(), &st) == 0;
+}
+
+bool SetReadOnly(const char* path, bool readOnly) {
+  std::string host;
+  struct stat st;
+  if (!HostPath(path, &host) || stat(host.c_str(), &st) != 0) return false;
+  const mode_t mode = readOnly ? (st.st_mode & ~static_cast<mode_t>(0222))
+                               : (st.st_mode | ((st.st_mode & 0444) >> 1));
+  return chmod(host.c_str(), mode) == 0;
+}
+
+bool IsDirectory(const char* path) {
+  std::string host;
+  struct stat st;
+  return HostPath(path, &host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace plat

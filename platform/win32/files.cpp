@@ -1,0 +1,91 @@
+#include "platform/files.h"
+
+#include <direct.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace plat {
+
+namespace {
+
+int OpenWithCrt(const char* path, OpenMode mode, int* error) {
+  int fd = -1;
+  switch (mode) {
+    case OpenMode::kReadBinary:
+      fd = _open(path, _O_RDONLY | _O_BINARY);
+      break;
+    case OpenMode::kCreateNewBinary:
+      fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+      break;
+    case OpenMode::kTruncateBinary:
+      fd = _open(path, _O_WRONLY | _O_TRUNC | _O_BINARY);
+      break;
+  }
+  if (fd < 0) *error = errno;
+  return fd;
+}
+
+int ReadWithCrt(int handle, void* buffer, unsigned count, int* error) {
+  const int n = _read(handle, buffer, count);
+  if (n < 0) *error = errno;
+  return n;
+}
+
+int WriteWithCrt(int handle, const void* buffer, unsigned count, int* error) {
+  const int n = _write(handle, buffer, count);
+  if (n < 0) *error = errno;
+  return n;
+}
+
+void CloseWithCrt(int handle) { _close(handle); }
+
+long LengthWithCrt(int handle) { return _filelength(handle); }
+
+int AtEndWithCrt(int handle) { return _eof(handle); }
+
+unsigned long AvailableVirtualMemory() {
+  MEMORYSTATUS status;
+  status.dwLength = sizeof status;
+  GlobalMemoryStatus(&status);
+  return static_cast<unsigned long>(status.dwAvailVirtual);
+}
+
+const FileCalls kCrtCalls = {OpenWithCrt,   ReadWithCrt,  WriteWithCrt, CloseWithCrt,
+                             LengthWithCrt, AtEndWithCrt, std::malloc,  std::free,
+                             AvailableVirtualMemory};
+
+}  // namespace
+
+const FileCalls& PlatformFileCalls() { return kCrtCalls; }
+
+int MakeDirectory(const char* path) { return _mkdir(path) == 0 ? 0 : errno; }
+
+int ChangeDirectory(const char* path) { return _chdir(path) == 0 ? 0 : errno; }
+
+bool GetCurrentDir(char* buffer, std::size_t size) {
+  return _getcwd(buffer, static_cast<int>(size)) != nullptr;
+}
+
+bool DeleteFileAt(const char* path) { return DeleteFileA(path) != 0; }
+
+bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool SetReadOnly(const char* path, bool readOnly) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD wanted = readOnly ? (attributes | FILE_ATTRIBUTE_READONLY)
+                                : (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  return SetFileAttributesA(path, wanted) != 0;
+}
+
+bool IsDirectory(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,51 @@
+// Stand-in for the installer engine, started as SETUP.EXE from the staged file set. It records
+// how it was started in STANDIN.LOG in its current directory and ends with the exit code in
+// QVP_STANDIN_EXIT (0 when unset). The disk-making batch stand-in records through it too:
+//   SETUP.EXE /RECORD-BATCH <batch name> <batch arguments...>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace {
+
+std::string BaseName(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/') base = p + 1;
+  }
+  return base;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string program;
+  std::string command;
+  if (argc >= 3 && std::strcmp(argv[1], "/RECORD-BATCH") == 0) {
+    program = BaseName(argv[2]);
+    for (int i = 2; i < argc; ++i) {
+      if (i > 2) command += ' ';
+      command += argv[i];
+    }
+  } else {
+    char path[260];
+    program = plat::OwnProgramPath(path, sizeof path) ? BaseName(path) : std::string("?");
+    command = plat::OwnCommandLine();
+  }
+  char directory[260] = "?";
+  plat::GetCurrentDir(directory, sizeof directory);
+
+  FILE* log = std::fopen("STANDIN.LOG", "ab");
+  if (log != nullptr) {
+    std::fprintf(log, "program=%s\ncommand=%s\ndirectory=%s\n", program.c_str(), command.c_str(),
+                 directory);
+    std::fclose(log);
+  }
+  std::printf("Stand-in installer engine: %s\n  in %s\n", command.c_str(), directory);
+  const char* code = std::getenv("QVP_STANDIN_EXIT");
+  return code != nullptr ? std::atoi(code) : 0;
+}

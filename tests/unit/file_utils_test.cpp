@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/file_utils.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "tests/unit/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct BackslashCase {
+  const char* path;
+  unsigned codePage;
+  const char* expected;
+};
+
+TEST(EnsureTrailingBackslash, JoinsDirectoriesByTheBackslashRule) {
+  const BackslashCase cases[] = {
+      {"", 1252, ""},
+      {"C:\\", 1252, "C:\\"},
+      {"C:", 1252, "C:\\"},
+      {"C:\\QUORVEX4", 1252, "C:\\QUORVEX4\\"},
+      {"C:\\QUORVEX4\\", 1252, "C:\\QUORVEX4\\"},
+      {"C:\\QUORVEX4/", 1252, "C:\\QUORVEX4/\\"},
+      {"NAME", 1252, "NAME\\"},
+      {"\\", 1252, "\\"},
+      // 0x95 0x5C is one Shift JIS character whose second byte has the backslash's value.
+      {"C:\\\x95\x5C", 932, "C:\\\x95\x5C\\"},
+      {"C:\\\x95\x5C", 1252, "C:\\\x95\x5C"},
+      {"\x95\x5C\\", 932, "\x95\x5C\\"},
+      {"C:\\\x81\x5C\x95\x5C", 932, "C:\\\x81\x5C\x95\x5C\\"},
+      // A lead byte with nothing behind it stands alone.
+      {"C:\\A\x81", 932, "C:\\A\x81\\"},
+      {"C:\\\x5C", 932, "C:\\\x5C"},
+  };
+  for (const BackslashCase& c : cases) {
+    SCOPED_TRACE(std::string("path \"") + c.path + "\" code page " + std::to_string(c.codePage));
+    plat::UseAnsiCodePage(c.codePage);
+    char buffer[260];
+    std::strcpy(buffer, c.path);
+    EXPECT_TRUE(EnsureTrailingBackslash(buffer, sizeof buffer));
+    EXPECT_STREQ(c.expected, buffer);
+  }
+  plat::UseAnsiCodePage(0);
+}
+
+TEST(EnsureTrailingBackslash, NeverWritesPastTheBuffer) {
+  // 259 characters fill a 260-byte buffer: no room for the backslash, so the path stays as it is.
+  char buffer[261];
+  std::memset(buffer, 'A', sizeof buffer);
+  buffer[259] = '\0';
+  buffer[260] = '#';
+  EXPECT_FALSE(EnsureTrailingBackslash(buffer, 260));
+  EXPECT_EQ(259u, std::strlen(buffer));
+  EXPECT_EQ('#', buffer[260]);
+
+  buffer[258] = '\0';
+  EXPECT_TRUE(EnsureTrailingBackslash(buffer, 260));
+  EXPECT_EQ(259u, std::strlen(buffer));
+  EXPECT_EQ('\\', buffer[258]);
+}
+
+std::string Pattern(std::size_t size) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return s;
+}
+
+struct CopyCase {
+  const char* name;
+  std::size_t sourceSize;
+  const char* existingDest;  // null: no destination yet
+};
+
+TEST(CopyOneFile, CopiesTheBytesWhateverTheDestinationHeld) {
+  const CopyCase cases[] = {
+      {"empty source, new destination", 0, nullptr},
+      {"empty source, longer destination", 0, "old contents"},
+      {"small text", 5, nullptr},
+      {"binary with CR LF and Ctrl-Z", 300, nullptr},
+      {"one buffer exactly", kCopyBufferCap, nullptr},
+      {"one byte past a buffer", kCopyBufferCap + 1, nullptr},
+      {"several passes", 3 * kCopyBufferCap + 17, nullptr},
+      {"shorter than the destination", 10, "a much longer old destination file"},
+  };
+  const std::string dir = FreshDir("copy-bytes");
+  int n = 0;
+  for (const CopyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = dir + "src" + std::to_string(n) + ".bin";
+    const std::string dest = dir + "dst" + std::to_string(n) + ".bin";
+    ++n;
+    std::string bytes = Pattern(c.sourceSize);
+    if (c.sourceSize == 300) bytes.replace(10, 3, "\r\n\x1a");
+    ASSERT_TRUE(WriteFile(source, bytes));
+    if (c.existingDest != nullptr) {
+      ASSERT_TRUE(WriteFile(dest, c.existingDest));
+    }
+    EXPECT_EQ(0, CopyOneFile(source.c_str(), dest.c_str()));
+    EXPECT_EQ(bytes, ReadFile(dest).value_or("<missing>"));
+    EXPECT_EQ(bytes, ReadFile(source).value_or("<missing>"));
+  }
+}
+
+TEST(CopyOneFile, ReportsFailuresAndLeavesFilesAsTheyWere) {
+  const std::string dir = FreshDir("copy-failures");
+  ASSERT_TRUE(WriteFile(dir + "source.txt", "source contents"));
+
+  // A missing source: 2, and no destination appears.
+  EXPECT_EQ(2, CopyOneFile((dir + "absent.txt").c_str(), (dir + "made.txt").c_str()));
+  EXPECT_FALSE(Exists(dir + "made.txt"));
+
+  // A destination directory that does not exist: 2, and the source is closed again (Windows
+  // would refuse to delete a file that is still open).
+  EXPECT_EQ(2, CopyOneFile((dir + "source.txt").c_str(), (dir + "nodir\\dest.txt").c_str()));
+  ASSERT_TRUE(WriteFile(dir + "closed.txt", "x"));
+  EXPECT_EQ(2, CopyOneFile((dir + "closed.txt").c_str(), (dir + "nodir\\dest.txt").c_str()));
+  EXPECT_TRUE(plat::DeleteFileAt((dir + "closed.txt").c_str()));
+
+  // Names that differ only in letter case are one file: 0, and nothing is touched.
+  EXPECT_EQ(0, CopyOneFile((dir + "source.txt").c_str(), (dir + "SOURCE.TXT").c_str()));
+  EXPECT_EQ("source contents", ReadFile(dir + "source.txt").value_or(""));
+  EXPECT_EQ(0, CopyOneFile((dir + "absent.txt").c_str(), (dir + "ABSENT.txt").c_str()));
+  EXPECT_FALSE(Exists(dir + "absent.txt"));
+
+  // A directory is no source.
+  plat::MakeDirectory((dir + "adir").c_str());
+  EXPECT_EQ(13, CopyOneFile((dir + "adir").c_str(), (dir + "fromdir.txt").c_str()));
+  EXPECT_FALSE(Exists(dir + "fromdir.txt"));
+}
+
+TEST(CopyOneFile, KeepsAReadOnlyDestination) {
+  if (ReadOnlyIgnoredHere()) GTEST_SKIP() << "this host lets a program write read-only files (Wine run as root)";
+  const std::string dir = FreshDir("copy-read-only");
+  ASSERT_TRUE(WriteFile(dir + "source.txt", "new"));
+  ASSERT_TRUE(WriteFile(dir + "locked.txt", "kept contents"));
+  ASSERT_TRUE(plat::SetReadOnly((dir + "locked.txt").c_str(), true));
+  EXPECT_EQ(13, CopyOneFile((dir + "source.txt").c_str(), (dir + "locked.txt").c_str()));
+  EXPECT_EQ("kept contents", ReadFile(dir + "locked.txt").value_or(""));
+  EXPECT_FALSE(plat::DeleteFileAt((dir + "locked.txt").c_str()));
+  ASSERT_TRUE(plat::SetReadOnly((dir + "locked.txt").c_str(), false));
+  EXPECT_EQ(0, CopyOneFile((dir + "source.txt").c_str(), (dir + "locked.txt").c_str()));
+  EXPECT_EQ("new", ReadFile(dir + "locked.txt").value_or(""));
+}
+
+// Faults injected under the copy: the platform's own calls, with some replaced.
+struct Injected {
+  std::vector<unsigned> readSizes;
+  int allocationsToFail = 0;
+  unsigned long availableMemory = 0;
+  int failReadAt = -1;    // the read (counted from 0) that fails
+  int failWriteAt = -1;   // the write that fails
+  int shortWriteAt = -1;  // the write that stores one byte less without an error
+  int writes = 0;
+};
+Injected g_injected;
+
+int CountingRead(int handle, void* buffer, unsigned count, int* error) {
+  if (static_cast<int>(g_injected.readSizes.size()) == g_injected.failReadAt) {
+    g_injected.readSizes.push_back(count);
+    *error = plat::kErrIo;
+    return -1;
+  }
+  g_injected.readSizes.push_back(count);
+  return plat::PlatformFileCalls().read(handle, buffer, count, error);
+}
+
+int FaultyWrite(int handle, const void* buffer, unsigned count, int* error) {
+  const int index = g_injected.writes++;
+  if (index == g_injected.failWriteAt) {
+    *error = plat::kErrNoSpace;
+    return -1;
+  }
+  if (index == g_injected.shortWriteAt && count > 0) --count;
+  return plat::PlatformFileCalls().write(handle, buffer, count, error);
+}
+
+void* FaultyAllocate(std::size_t size) {
+  if (g_injected.allocationsToFail > 0) {
+    --g_injected.allocationsToFail;
+    return nullptr;
+  }
+  return plat::PlatformFileCalls().allocate(size);
+}
+
+unsigned long InjectedAvailableMemory() { return g_injected.availableMemory; }
+
+class CopyWithFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_injected = Injected();
+    calls_ = plat::PlatformFileCalls();
+    calls_.read = CountingRead;
+    calls_.write = FaultyWrite;
+    calls_.allocate = FaultyAllocate;
+    calls_.available_memory = InjectedAvailableMemory;
+    plat::OverrideFileCalls(&calls_);
+    dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  void TearDown() override { plat::OverrideFileCalls(nullptr); }
+
+  plat::FileCalls calls_;
+  std::string dir_;
+};
+
+TEST_F(CopyWithFaults, ReadsInPassesOfTheCappedBufferSize) {
+  struct PassCase {
+    std::size_t size;
+    std::vector<unsigned> reads;
+  };
+  const PassCase cases[] = {
+      {1, {1}},
+      {kCopyBufferCap - 1, {kCopyBufferCap - 1}},
+      {kCopyBufferCap, {kCopyBufferCap}},
+      {kCopyBufferCap + 1, {kCopyBufferCap, kCopyBufferCap}},
+      {2 * kCopyBufferCap, {kCopyBufferCap, kCopyBufferCap}},
+  };
+  for (const PassCase& c : cases) {
+    SCOPED_TRACE(c.size);
+    g_injected = Injected();
+    const std::string bytes = Pattern(c.size);
+    ASSERT_TRUE(WriteFile(dir_ + "in.bin", bytes));
+    EXPECT_EQ(0, CopyOneFile((dir_ + "in.bin").c_str(), (dir_ + "out.bin").c_str()));
+    EXPECT_EQ(c.reads, g_injected.readSizes);
+    EXPECT_EQ(bytes, ReadFile(dir_ + "out.bin").value_or(""));
+  }
+}
+
+TEST_F(CopyWithFaults, RetriesTheBufferSizedByAvailableMemory) {
+  const std::string bytes = Pattern(1000);
+  ASSERT_TRUE(WriteFile(dir_ + "in.bin", bytes));
+  g_injected.allocationsToFail = 1;
+  g_injected.availableMemory = 300;
+  EXPECT_EQ(0, CopyOneFile((dir_ + "in.bin").c_str(), (dir_ + "out.bin").c_str()));
+  EXPECT_EQ(bytes, ReadFile(dir_ + "out.bin").value_or(""));
+  EXPECT_EQ((std::vector<unsigned>{300, 300, 300, 300}), g_injected.readSizes);
+}
+
+TEST_F(CopyWithFaults, NoMemoryAtAllGivesTwelveAndAnEmptyDestination) {
+  ASSERT_TRUE(WriteFile(dir_ + "in.bin", "contents"));
+  ASSERT_TRUE(WriteFile(dir_ + "out.bin", "older and longer contents"));
+  g_injected.allocationsToFail = 2;
+  g_injected.availableMemory = 1u << 30;
+  EXPECT_EQ(12, CopyOneFile((dir_ + "in.bin").c_str(), (dir_ + "out.bin").c_str()));
+  EXPECT_EQ("", ReadFile(dir_ + "out.bin").value_or("<missing>"));
+  EXPECT_TRUE(g_injected.readSizes.empty());
+}
+
+TEST_F(CopyWithFaults, AFailedPassEndsTheCopyWithItsErrorNumber) {
+  struct FaultCase {
+    const char* name;
+    int failReadAt;
+    int failWriteAt;
+    int shortWriteAt;
+    int expected;
+    std::size_t keptBytes;
+  };
+  const FaultCase cases[] = {
+      {"second read fails", 1, -1, -1, plat::kErrIo, kCopyBufferCap},
+      {"first write fails", -1, 0, -1, plat::kErrNoSpace, 0},
+      {"second write fails", -1, 1, -1, plat::kErrNoSpace, kCopyBufferCap},
+      {"a short write is no success", -1, -1, 0, plat::kErrNoSpace, kCopyBufferCap - 1},
+  };
+  const std::string bytes = Pattern(3 * kCopyBufferCap);
+  ASSERT_TRUE(WriteFile(dir_ + "in.bin", bytes));
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_injected = Injected();
+    g_injected.failReadAt = c.failReadAt;
+    g_injected.failWriteAt = c.failWriteAt;
+    g_injected.shortWriteAt = c.shortWriteAt;
+    EXPECT_EQ(c.expected, CopyOneFile((dir_ + "in.bin").c_str(), (dir_ + "out.bin").c_str()));
+    EXPECT_EQ(bytes.substr(0, c.keptBytes), ReadFile(dir_ + "out.bin").value_or("<missing>"));
+  }
+}
+
+}  // namespace

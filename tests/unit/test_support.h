@@ -1,0 +1,33 @@
+// Helpers for tests that work on the test machine's files through the platform layer. The test
+// machine maps drive D: and drive E: to fresh scratch directories.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+
+namespace testing_support {
+
+// A new directory for one test, beneath this run's own directory on drive D:, with a trailing
+// backslash.
+std::string FreshDir(const std::string& name);
+
+bool WriteFile(const std::string& path, const std::string& bytes);
+std::optional<std::string> ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+std::string CurrentDir();
+
+// True where the host lets a program write a read-only file (Wine run as root does).
+bool ReadOnlyIgnoredHere();
+
+// Message boxes that the code under test showed; none is ever really shown in a test.
+struct ShownMessage {
+  std::string text;
+  std::string caption;
+  plat::MessageIcon icon;
+};
+std::vector<ShownMessage>& ShownMessages();
+
+}  // namespace testing_support
