@@ -24,11 +24,14 @@ using posix::FindNameInDirectory;
 
 namespace {
 
-std::vector<std::string> g_ownArguments;
+// The arguments, kept before main so that the process can tell its own command line. Plain
+// values: this runs before the program's static objects are made.
+int g_argumentCount = 0;
+char** g_arguments = nullptr;
 
-// Records the arguments before main, so that the process can tell its own command line.
 __attribute__((constructor)) void KeepArguments(int argc, char** argv) {
-  for (int i = 0; i < argc; ++i) g_ownArguments.emplace_back(argv[i]);
+  g_argumentCount = argc;
+  g_arguments = argv;
 }
 
 bool IsRegularFile(const std::string& host) {
@@ -179,8 +182,8 @@ void CloseProcessHandle(ProcessInfo* info) { info->process = 0; }
 const char* OwnCommandLine() {
   static const std::string line = [] {
     std::string out;
-    for (size_t i = 0; i < g_ownArguments.size(); ++i) {
-      const std::string& a = g_ownArguments[i];
+    for (int i = 0; i < g_argumentCount; ++i) {
+      const std::string a = g_arguments[i];
       if (i > 0) out += ' ';
       if (a.empty() || a.find_first_of(" \t\"") != std::string::npos) {
         out += '"' + a + '"';
