@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
                  directory);
     std::fclose(log);
   }
-  std::printf("Stand-in installer engine: %s\n  in %s\n", command.c_str(), directory);
+  std::printf("Stand-in %s started: %s\n  in %s\n", program.c_str(), command.c_str(), directory);
   const char* code = std::getenv("QVP_STANDIN_EXIT");
   return code != nullptr ? std::atoi(code) : 0;
 }

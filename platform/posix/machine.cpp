@@ -75,7 +75,12 @@ const std::string& PrefixDir() {
     }
     struct stat st;
     if (stat((dir + "/dosdevices").c_str(), &st) != 0) LayOutPrefix(dir);
-    return dir;
+    // Absolute, since the host's current directory follows the machine's.
+    // Children inherit the same machine wherever they start.
+    std::string absolute = RealPath(dir);
+    if (absolute.empty()) absolute = dir;
+    setenv("QVP_PREFIX", absolute.c_str(), 1);
+    return absolute;
   }();
   return prefix;
 }

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "launcher/editions.h"
+#include "launcher/launcher_app.h"
+#include "launcher/launcher_dlg.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "standins/sample_medium.h"
+#include "tests/unit/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// What the stand-in child wrote about how it was started.
+struct ChildRecord {
+  std::string program;
+  std::string command;
+  std::string directory;
+};
+
+std::optional<ChildRecord> ReadChildRecord(const std::string& dir) {
+  const auto log = ReadFile(dir + "STANDIN.LOG");
+  if (!log) return std::nullopt;
+  std::map<std::string, std::string> fields;
+  size_t start = 0;
+  while (start < log->size()) {
+    size_t end = log->find('\n', start);
+    if (end == std::string::npos) end = log->size();
+    std::string line = log->substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+    start = end + 1;
+  }
+  return ChildRecord{fields["program"], fields["command"], fields["directory"]};
+}
+
+class Launcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ShownMessages().clear();
+    savedDir_ = CurrentDir();
+    plat::SetEnvironmentValue("QVP_STANDIN_EXIT", nullptr);
+  }
+  void TearDown() override {
+    plat::ChangeDirectory(savedDir_.c_str());
+    plat::SetEnvironmentValue("QVP_STANDIN_EXIT", nullptr);
+  }
+
+  // A sample medium in a fresh directory, made the current directory as the user starts the
+  // launcher there. Returns the directory with its trailing backslash.
+  std::string EnterMedium(const std::string& name) {
+    const std::string dir = FreshDir(name);
+    const char* why = "";
+    EXPECT_TRUE(BuildSampleMedium(dir.c_str(), OwnBinDirectory(), kSomeCabinets, &why)) << why;
+    EXPECT_EQ(0, plat::ChangeDirectory(dir.c_str()));
+    return dir;
+  }
+
+  std::string savedDir_;
+};
+
+TEST_F(Launcher, StartsTheChosenChildInTheEditionDirectory) {
+  struct ChildCase {
+    const char* name;
+    int makeDisks;
+    unsigned short edition;
+    const char* program;
+    const char* command;
+  };
+  const ChildCase cases[] = {
+      {"install", 0, 0, "SETUP.EXE", "SETUP.EXE /SMS"},
+      {"make-disks", 1, 0, "MAKEDISK.BAT", "MAKEDISK.BAT Drive? Quorvex32-Programming"},
+      {"last-edition", 0, kEditionCount - 1, "SETUP.EXE", "SETUP.EXE /SMS"},
+  };
+  for (const ChildCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string medium = EnterMedium(std::string("child-") + c.name);
+    const std::string editionDir = medium + EditionDirectory(c.edition);
+    CLauncherApp app;
+    app.m_bMakeDisks = c.makeDisks;
+    char sourceDir[260];
+    ASSERT_TRUE(plat::GetCurrentDir(sourceDir, sizeof sourceDir));
+    EXPECT_EQ(1, app.BuildAndRun(sourceDir, c.edition));
+    EXPECT_TRUE(ShownMessages().empty());
+    EXPECT_EQ(medium, sourceDir) << "the source directory gets its backslash in place";
+    const auto record = ReadChildRecord(editionDir + "\\");
+    ASSERT_TRUE(record.has_value()) << "no child ran in " << editionDir;
+    EXPECT_STRCASEEQ(c.program, record->program.c_str());
+    EXPECT_EQ(c.command, record->command);
+    EXPECT_STRCASEEQ(editionDir.c_str(), record->directory.c_str());
+    EXPECT_STRCASEEQ(medium.substr(0, medium.size() - 1).c_str(), CurrentDir().c_str())
+        << "the current directory is restored";
+    EXPECT_FALSE(Exists(medium + "SETUP.EXE"));
+  }
+}
+
+TEST_F(Launcher, AChildsExitCodeDoesNotChangeTheResult) {
+  const std::string medium = EnterMedium("exit-code");
+  plat::SetEnvironmentValue("QVP_STANDIN_EXIT", "7");
+  CLauncherApp app;
+  char sourceDir[260];
+  std::strcpy(sourceDir, medium.c_str());
+  EXPECT_EQ(1, app.BuildAndRun(sourceDir, 0));
+  ASSERT_TRUE(ReadChildRecord(medium + "STANDARD\\").has_value());
+  EXPECT_TRUE(ShownMessages().empty());
+
+  // The children really did end with that code, the batch file's as well.
+  ASSERT_EQ(0, plat::ChangeDirectory((medium + "STANDARD").c_str()));
+  for (const char* command : {kInstallCommand, kMakeDisksCommand}) {
+    SCOPED_TRACE(command);
+    plat::ProcessInfo child;
+    ASSERT_TRUE(plat::StartProcess(command, &child));
+    plat::CloseThreadHandle(&child);
+    EXPECT_EQ(7ul, plat::WaitForProcess(child));
+    plat::CloseProcessHandle(&child);
+  }
+}
+
+TEST_F(Launcher, JoinsADriveRootWithOneBackslash) {
+  // Drive E: is a scratch drive of its own; the medium lies at its root.
+  const char* why = "";
+  ASSERT_TRUE(BuildSampleMedium("E:\\", OwnBinDirectory(), 0, &why)) << why;
+  ASSERT_EQ(0, plat::ChangeDirectory("E:\\"));
+  CLauncherApp app;
+  char sourceDir[260];
+  ASSERT_TRUE(plat::GetCurrentDir(sourceDir, sizeof sourceDir));
+  EXPECT_STRCASEEQ("E:\\", sourceDir);
+  EXPECT_EQ(1, app.BuildAndRun(sourceDir, 0));
+  EXPECT_STRCASEEQ("E:\\", sourceDir);
+  const auto record = ReadChildRecord("E:\\STANDARD\\");
+  ASSERT_TRUE(record.has_value());
+  EXPECT_STRCASEEQ("E:\\STANDARD", record->directory.c_str());
+  EXPECT_STRCASEEQ("E:\\", CurrentDir().c_str());
+}
+
+TEST_F(Launcher, AStagingFailureShowsBothMessagesAndStartsNothing) {
+  const std::string medium = EnterMedium("staging-failure");
+  ASSERT_TRUE(plat::DeleteFileAt((medium + "os.dat").c_str()));
+  CLauncherApp app;
+  char sourceDir[260];
+  std::strcpy(sourceDir, medium.c_str());
+  EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
+  ASSERT_EQ(2u, ShownMessages().size());
+  EXPECT_EQ("Error copying: os.dat", ShownMessages()[0].text);
+  EXPECT_EQ("Copy error", ShownMessages()[0].caption);
+  EXPECT_EQ("\nError building STANDARD.", ShownMessages()[1].text);
+  EXPECT_EQ(plat::MessageIcon::kStop, ShownMessages()[1].icon);
+  EXPECT_EQ(std::string(app.AppName()), ShownMessages()[1].caption);
+  EXPECT_FALSE(Exists(medium + "STANDARD\\STANDIN.LOG"));
+  EXPECT_TRUE(Exists(medium + "SETUP.EXE"));
+}
+
+TEST_F(Launcher, AChildThatCannotStartIsNamedByItsCommandLine) {
+  const std::string medium = FreshDir("cannot-start");
+  ASSERT_EQ(0, plat::MakeDirectory((medium + "STANDARD").c_str()));
+  ASSERT_EQ(0, plat::ChangeDirectory(medium.c_str()));
+  const struct {
+    int makeDisks;
+    const char* message;
+  } cases[] = {
+      {0, "Unable to launch Quorvex32 setup file: SETUP.EXE /SMS"},
+      {1, "Unable to launch Quorvex32 setup file: MAKEDISK.BAT Drive? Quorvex32-Programming"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ShownMessages().clear();
+    ASSERT_EQ(0, plat::ChangeDirectory(medium.c_str()));
+    CLauncherApp app;
+    app.m_bMakeDisks = c.makeDisks;
+    EXPECT_EQ(0, app.RunEditionSetup(0));
+    ASSERT_EQ(1u, ShownMessages().size());
+    EXPECT_EQ(c.message, ShownMessages()[0].text);
+    EXPECT_EQ(plat::MessageIcon::kStop, ShownMessages()[0].icon);
+    EXPECT_STRCASEEQ((medium + "STANDARD").c_str(), CurrentDir().c_str())
+        << "left in the edition directory";
+  }
+}
+
+TEST_F(Launcher, RefusesSilentlyWhatItCannotRun) {
+  const std::string medium = EnterMedium("refuses");
+  CLauncherApp app;
+  // No edition with that index: nothing happens, not even a message.
+  for (unsigned short edition : {kEditionCount, static_cast<unsigned short>(0xFFFF)}) {
+    SCOPED_TRACE(edition);
+    char sourceDir[260];
+    std::strcpy(sourceDir, medium.c_str());
+    EXPECT_EQ(0, app.BuildAndRun(sourceDir, edition));
+    EXPECT_EQ(0, app.RunEditionSetup(edition));
+  }
+  // An edition directory that does not exist cannot be entered.
+  EXPECT_EQ(0, app.RunEditionSetup(3));
+  EXPECT_TRUE(ShownMessages().empty());
+  EXPECT_STRCASEEQ(medium.substr(0, medium.size() - 1).c_str(), CurrentDir().c_str());
+  EXPECT_FALSE(Exists(medium + "STANDARD"));
+  EXPECT_TRUE(Exists(medium + "SETUP.EXE"));
+}
+
+TEST_F(Launcher, RefusesASourceDirectoryWithNoRoomForItsBackslash) {
+  CLauncherApp app;
+  char sourceDir[260];
+  std::memset(sourceDir, 'A', sizeof sourceDir);
+  std::memcpy(sourceDir, "D:\\", 3);
+  sourceDir[259] = '\0';
+  EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
+  ASSERT_EQ(1u, ShownMessages().size());
+  EXPECT_EQ(0u, ShownMessages()[0].text.find("Path too long: D:\\AAA"));
+  EXPECT_EQ(259u, std::strlen(sourceDir));
+}
+
+TEST(EditionTable, HoldsElevenDistinctSingleLevelNames) {
+  std::set<std::string> seen;
+  for (unsigned short i = 0; i < kEditionCount; ++i) {
+    const std::string name = EditionDirectory(i);
+    SCOPED_TRACE(name);
+    EXPECT_GE(name.size(), 1u);
+    EXPECT_LE(name.size(), 8u);
+    EXPECT_EQ(std::string::npos, name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    EXPECT_TRUE(seen.insert(name).second);
+  }
+  EXPECT_EQ(nullptr, EditionDirectory(kEditionCount));
+  EXPECT_LT(EditionInEffect(), kEditionCount);
+}
+
+TEST(LauncherDialog, ButtonsEndTheDialogAsTheUserChose) {
+  const struct {
+    int button;
+    int result;
+    int makeDisks;
+  } cases[] = {
+      {plat::kIdOk, plat::kIdOk, 0},
+      {3, plat::kIdOk, 1},
+      {plat::kIdCancel, plat::kIdCancel, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    CLauncherDlg dialog;
+    EXPECT_EQ(0, dialog.m_bMakeDisks);
+    EXPECT_EQ(102u, dialog.TemplateId());
+    dialog.OnButton(c.button);
+    EXPECT_TRUE(dialog.m_bEnded);
+    EXPECT_EQ(c.result, dialog.m_nModalResult);
+    EXPECT_EQ(c.makeDisks, dialog.m_bMakeDisks);
+    EXPECT_EQ(dialog.m_hIcon, dialog.DispatchQueryDragIcon());
+  }
+}
+
+}  // namespace
