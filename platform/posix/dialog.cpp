@@ -18,14 +18,13 @@ char KeyLetter(const char* text) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
 }
 
-// "&Make Disks" shown as "(M)ake Disks".
-std::string ShownText(const char* text) {
+// "&Make Disks" shown as "(M)ake Disks" on the button, as "Make Disks" in the key help.
+std::string ShownText(const char* text, bool markKey = true) {
   std::string out;
   for (const char* p = text; *p != '\0'; ++p) {
     if (*p == '&' && p[1] != '\0') {
-      out += '(';
-      out += *++p;
-      out += ')';
+      ++p;
+      out += markKey ? std::string("(") + *p + ")" : std::string(1, *p);
     } else {
       out += *p;
     }
@@ -57,7 +56,7 @@ void Draw(const DialogTemplate& t) {
     help += KeyLetter(b.text);
     if (b.isDefault) help += " or Enter";
     if (b.id == kIdCancel) help += " or Esc";
-    help += ": " + ShownText(b.text);
+    help += ": " + ShownText(b.text, false);
   }
   std::printf("Keys: %s\n", help.c_str());
   std::fflush(stdout);

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# End to end, Windows build: the real SetupQVP.exe under Wine on a virtual X display, started in a
+# sample medium and answered with real key presses (xdotool). Screenshots of the dialog and of
+# the error messages are kept as test artefacts beside the test reports.
+# usage: launcher_gui.sh BIN-DIR ARTEFACT-DIR  (WINEPREFIX names the test machine)
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+artefacts=$2
+here=$(dirname "$0")
+. "$here/lib.sh"
+: "${WINEPREFIX:?the test machine}"
+export WINEDEBUG=-all
+mkdir -p "$artefacts"
+scratch=$(drive_d "$WINEPREFIX")/e2e-gui
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+display=
+for n in $(seq 90 120); do
+  if [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
+done
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# The display answers before it is fully up; a Wine program started too early gets no window.
+sleep 2
+
+make_medium() {
+  wine 'P:\MakeMedium.exe' "D:\\e2e-gui\\$1" >/dev/null 2>&1 || return 1
+  echo "$scratch/$1"
+}
+
+# wait_window TITLE: the id of the first window with that title, within 20 seconds.
+wait_window() {
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    if [ -n "$id" ]; then
+      sleep 0.5  # let it settle before it is answered
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# press WINDOW KEY: the window gets the focus, then the key is typed as a user types it.
+press() {
+  xdotool windowfocus "$1" 2>/dev/null
+  sleep 0.3
+  xdotool key "$2" 2>/dev/null
+}
+
+# wait_exit PID: true when the process ended within 30 seconds.
+wait_exit() {
+  for _ in $(seq 300); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# click WINDOW X Y: a mouse click at a point of the dialog given in dialog units, or at the
+# close box for "close". The frame's caption is about 20 pixels high.
+click() {
+  local geometry width height x y
+  geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')
+  width=${geometry%x*}
+  height=${geometry#*x}
+  if [ "$2" = close ]; then
+    x=$((width - 12)); y=11
+  else
+    x=$(($2 * width / 292)); y=$((20 + $3 * (height - 20) / 192))
+  fi
+  xdotool windowfocus "$1" 2>/dev/null
+  xdotool mousemove --window "$1" "$x" "$y" 2>/dev/null
+  sleep 0.3
+  xdotool click 1 2>/dev/null
+}
+
+start_launcher() {  # start_launcher MEDIUM-DIR: the launcher's PID
+  (cd "$1" && exec wine 'P:\SetupQVP.exe' >/dev/null 2>&1) &
+  echo $!
+}
+
+shot() { import -window root "$artefacts/$1.png" 2>/dev/null; }
+
+# A launcher left waiting by a failed check must not answer for the next case.
+end_leftovers() { pkill -f 'SetupQVP.exe' 2>/dev/null; sleep 0.5; }
+
+# answer WINDOW ANSWER: a key, or "click:X:Y" for a mouse click on a button at X, Y (dialog units)
+answer() {
+  case $2 in
+    click:*) local xy=${2#click:}; click "$1" "${xy%:*}" "${xy#*:}" ;;
+    *) press "$1" "$2" ;;
+  esac
+}
+
+for case in "install-enter=Return" "install-i=i" "install-click=click:196:178" "make-disks=m" \
+            "make-disks-click=click:132:178"; do
+  name=${case%%=*}
+  key=${case#*=}
+  medium=$(make_medium "$name")
+  pid=$(start_launcher "$medium")
+  dialog=$(wait_window "Setup Quorvex32-Programming")
+  check "[$name] the dialog appears" test -n "$dialog" || { shot "no-dialog-$name"; ps -p "$pid" >/dev/null && echo "(the launcher is still running)"; }
+  [ "$name" = install-enter ] && shot launcher-dialog
+  answer "$dialog" "$key"
+  check "[$name] the launcher ends" wait_exit "$pid" || end_leftovers
+  log=$medium/STANDARD/STANDIN.LOG
+  if [ "${name#make-disks}" != "$name" ]; then want="MAKEDISK.BAT Drive? Quorvex32-Programming"; else want="SETUP.EXE /SMS"; fi
+  check "[$name] the child's command line is '$want'" test "$(record_field "$log" command 2>/dev/null)" = "$want"
+  check "[$name] the child ran in D:\\e2e-gui\\$name\\STANDARD" \
+    test "$(record_field "$log" directory 2>/dev/null)" = "D:\\e2e-gui\\$name\\STANDARD"
+  check "[$name] the file set left the source directory" test ! -e "$medium/SETUP.EXE" -a ! -e "$medium/SETUP.INS"
+done
+
+for case in "cancel-escape=Escape" "cancel-click=click:260:178" "cancel-alt-f4=alt+F4" \
+            "cancel-close-box=close"; do
+  name=${case%%=*}
+  key=${case#*=}
+  medium=$(make_medium "$name")
+  before=$(tree_state "$medium")
+  pid=$(start_launcher "$medium")
+  dialog=$(wait_window "Setup Quorvex32-Programming")
+  check "[$name] the dialog appears" test -n "$dialog"
+  if [ "$key" = close ]; then click "$dialog" close; else answer "$dialog" "$key"; fi
+  check "[$name] the launcher ends" wait_exit "$pid" || end_leftovers
+  check "[$name] the medium is untouched" test "$before" = "$(tree_state "$medium")"
+done
+
+# A staging failure: the copy error, then the build error, then the end; no child.
+medium=$(make_medium failure)
+rm "$medium/os.dat"
+pid=$(start_launcher "$medium")
+dialog=$(wait_window "Setup Quorvex32-Programming")
+press "$dialog" Return
+copy_error=$(wait_window "Copy error")
+check "[failure] the copy error appears first" test -n "$copy_error"
+check "[failure] and alone" test -z "$(xdotool search --name '^SetupQVP$' 2>/dev/null)"
+shot launcher-copy-error
+press "$copy_error" Return
+build_error=$(wait_window "SetupQVP")
+check "[failure] then the build error, captioned with the program's name" test -n "$build_error"
+shot launcher-build-error
+press "$build_error" Return
+check "[failure] the launcher ends" wait_exit "$pid"
+check "[failure] no child ran" test ! -e "$medium/STANDARD/STANDIN.LOG"
+check "[failure] the sources stay" test -e "$medium/SETUP.EXE"
+finish

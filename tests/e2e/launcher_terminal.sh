@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# End to end, Linux build: the real SetupQVP started in a sample medium, its terminal dialog
+# answered with real key presses, fed on standard input and typed into a terminal under tmux.
+# usage: launcher_terminal.sh BIN-DIR  (QVP_PREFIX names the test machine)
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+here=$(dirname "$0")
+. "$here/lib.sh"
+: "${QVP_PREFIX:?the test machine}"
+scratch=$(drive_d "$QVP_PREFIX")/e2e-terminal
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+# make_medium NAME: a fresh medium at D:\e2e-terminal\NAME; prints its host path.
+make_medium() {
+  "$bin/MakeMedium" "D:\\e2e-terminal\\$1" >/dev/null || return 1
+  echo "$scratch/$1"
+}
+
+# run_with_keys NAME KEYS: starts the launcher in medium NAME with KEYS on standard input.
+run_with_keys() {
+  (cd "$scratch/$1" && printf "$2" | "$bin/SetupQVP" >"$scratch/$1.out" 2>&1)
+}
+
+# Install, Make Disks and Enter: staged, the right child ran in the edition directory.
+for case in "install:i" "make-disks:m" "enter:\r" "upper-i:I"; do
+  name=${case%%:*}
+  keys=${case#*:}
+  medium=$(make_medium "$name")
+  run_with_keys "$name" "$keys"
+  check "[$name] the launcher ends with status 0" test $? -eq 0
+  log=$medium/STANDARD/STANDIN.LOG
+  check "[$name] a child ran in the edition directory" test -f "$log"
+  if [ "$keys" = m ]; then want="MAKEDISK.BAT Drive? Quorvex32-Programming"; else want="SETUP.EXE /SMS"; fi
+  check "[$name] the child's command line is '$want'" test "$(record_field "$log" command)" = "$want"
+  check "[$name] the child's current directory is D:\\e2e-terminal\\$name\\STANDARD" \
+    test "$(record_field "$log" directory)" = "D:\\e2e-terminal\\$name\\STANDARD"
+  check "[$name] the file set left the source directory" test ! -e "$medium/SETUP.EXE" -a ! -e "$medium/SETUP.INS"
+  check "[$name] the dialog was drawn" grep -q "Setup Quorvex32-Programming" "$scratch/$name.out"
+done
+
+# Cancel in every way: nothing created, copied, deleted or started.
+for case in "cancel-c:c" "cancel-upper-c:C" "cancel-escape:\033" "cancel-end-of-input:"; do
+  name=${case%%:*}
+  keys=${case#*:}
+  medium=$(make_medium "$name")
+  before=$(tree_state "$medium")
+  run_with_keys "$name" "$keys"
+  check "[$name] the launcher ends with status 0" test $? -eq 0
+  check "[$name] the medium is untouched" test "$before" = "$(tree_state "$medium")"
+done
+
+# A staging failure: both messages, in order, and no child.
+medium=$(make_medium failure)
+rm "$medium/os.dat"
+run_with_keys failure 'i\r\r'
+out=$scratch/failure.out
+check "[failure] the copy error names the file" grep -q "Error copying: os.dat" "$out"
+check "[failure] then the build error names the edition" grep -q "Error building STANDARD." "$out"
+first=$(grep -n "Error copying" "$out" | cut -d: -f1)
+second=$(grep -n "Error building" "$out" | cut -d: -f1)
+check "[failure] in that order" test "${first:-0}" -lt "${second:-0}"
+check "[failure] no child ran" test ! -e "$medium/STANDARD/STANDIN.LOG"
+check "[failure] the sources stay" test -e "$medium/SETUP.EXE"
+
+# In a real terminal: the dialog drawn, M typed, the batch file's child run.
+if command -v tmux >/dev/null; then
+  medium=$(make_medium tmux)
+  session=qvp-e2e-$$
+  tmux new-session -d -s "$session" -x 100 -y 30 \
+    "cd '$medium' && '$bin/SetupQVP'; echo LAUNCHER-ENDED; sleep 30"
+  for _ in $(seq 50); do
+    tmux capture-pane -p -t "$session" | grep -q "Make Disks" && break
+    sleep 0.1
+  done
+  tmux capture-pane -p -t "$session" >"$scratch/tmux-dialog.txt"
+  check "[tmux] the dialog shows its caption" grep -q "Setup Quorvex32-Programming" "$scratch/tmux-dialog.txt"
+  check "[tmux] the dialog shows its three buttons" \
+    grep -q "(M)ake Disks.*(I)nstall.*Cancel" "$scratch/tmux-dialog.txt"
+  tmux send-keys -t "$session" m
+  for _ in $(seq 100); do
+    tmux capture-pane -p -t "$session" | grep -q LAUNCHER-ENDED && break
+    sleep 0.1
+  done
+  tmux capture-pane -p -t "$session" >"$scratch/tmux-end.txt"
+  tmux kill-session -t "$session" 2>/dev/null
+  check "[tmux] the launcher ended after the key" grep -q LAUNCHER-ENDED "$scratch/tmux-end.txt"
+  log=$medium/STANDARD/STANDIN.LOG
+  check "[tmux] the disk-making batch file ran" \
+    test "$(record_field "$log" command 2>/dev/null)" = "MAKEDISK.BAT Drive? Quorvex32-Programming"
+fi
+finish
