@@ -25,6 +25,8 @@ std::string BaseName(const char* path) {
 int main(int argc, char** argv) {
   std::string program;
   std::string command;
+  char path[260] = "?";
+  plat::OwnProgramPath(path, sizeof path);
   if (argc >= 3 && std::strcmp(argv[1], "/RECORD-BATCH") == 0) {
     program = BaseName(argv[2]);
     for (int i = 2; i < argc; ++i) {
@@ -32,8 +34,7 @@ int main(int argc, char** argv) {
       command += argv[i];
     }
   } else {
-    char path[260];
-    program = plat::OwnProgramPath(path, sizeof path) ? BaseName(path) : std::string("?");
+    program = BaseName(path);
     command = plat::OwnCommandLine();
   }
   char directory[260] = "?";
@@ -41,8 +42,8 @@ int main(int argc, char** argv) {
 
   FILE* log = std::fopen("STANDIN.LOG", "ab");
   if (log != nullptr) {
-    std::fprintf(log, "program=%s\ncommand=%s\ndirectory=%s\n", program.c_str(), command.c_str(),
-                 directory);
+    std::fprintf(log, "program=%s\ncommand=%s\ndirectory=%s\npath=%s\n", program.c_str(),
+                 command.c_str(), directory, path);
     std::fclose(log);
   }
   std::printf("Stand-in %s started: %s\n  in %s\n", program.c_str(), command.c_str(), directory);

@@ -214,7 +214,7 @@ int SetCurrentDirectory(const char* path) {
   if (!FullWindowsPath(path, &full) || !HostPath(full.c_str(), &host)) return 2;
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return WindowsErrorNumber(errno);
-  if (!S_ISDIR(st.st_mode)) return 2;
+  if (!S_ISDIR(st.st_mode)) return 22;  // as Windows answers for a file
   if (chdir(host.c_str()) != 0) return WindowsErrorNumber(errno);
   CurrentState& state = State();
   state.drive = full[0];

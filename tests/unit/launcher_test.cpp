@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,30 +16,6 @@
 using namespace testing_support;
 
 namespace {
-
-// What the stand-in child wrote about how it was started.
-struct ChildRecord {
-  std::string program;
-  std::string command;
-  std::string directory;
-};
-
-std::optional<ChildRecord> ReadChildRecord(const std::string& dir) {
-  const auto log = ReadFile(dir + "STANDIN.LOG");
-  if (!log) return std::nullopt;
-  std::map<std::string, std::string> fields;
-  size_t start = 0;
-  while (start < log->size()) {
-    size_t end = log->find('\n', start);
-    if (end == std::string::npos) end = log->size();
-    std::string line = log->substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
-    start = end + 1;
-  }
-  return ChildRecord{fields["program"], fields["command"], fields["directory"]};
-}
 
 class Launcher : public ::testing::Test {
  protected:

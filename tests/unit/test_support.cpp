@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -60,6 +61,23 @@ std::string CurrentDir() {
   char buffer[260] = "";
   plat::GetCurrentDir(buffer, sizeof buffer);
   return buffer;
+}
+
+std::optional<ChildRecord> ReadChildRecord(const std::string& dir) {
+  const auto log = ReadFile(dir + "STANDIN.LOG");
+  if (!log) return std::nullopt;
+  std::map<std::string, std::string> fields;
+  size_t start = 0;
+  while (start < log->size()) {
+    size_t end = log->find('\n', start);
+    if (end == std::string::npos) end = log->size();
+    std::string line = log->substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+    start = end + 1;
+  }
+  return ChildRecord{fields["program"], fields["command"], fields["directory"], fields["path"]};
 }
 
 bool ReadOnlyIgnoredHere() {

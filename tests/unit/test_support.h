@@ -19,6 +19,16 @@ std::optional<std::string> ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 std::string CurrentDir();
 
+// What a stand-in child (engine or batch file) wrote about how it was started, into
+// STANDIN.LOG of its current directory dir (ending in a backslash).
+struct ChildRecord {
+  std::string program;
+  std::string command;
+  std::string directory;
+  std::string path;  // the program file that ran
+};
+std::optional<ChildRecord> ReadChildRecord(const std::string& dir);
+
 // True where the host lets a program write a read-only file (Wine run as root does).
 bool ReadOnlyIgnoredHere();
 

@@ -1,0 +1,57 @@
+#include "platform/drives.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <fstream>
+#include <string>
+
+#include "platform/posix/machine.h"
+
+namespace plat {
+
+namespace {
+
+// The drive's value in the [Software\\Wine\\Drives] section of the machine's system.reg, as
+// "d:"="cdrom"; "" when there is none.
+std::string DriveValue(char letter) {
+  std::ifstream reg(posix::PrefixDir() + "/system.reg");
+  std::string line;
+  bool inDrives = false;
+  const std::string key = std::string("\"") + letter + ":\"=";
+  while (std::getline(reg, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') {
+      const size_t end = line.find(']');
+      const std::string section = line.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+      inDrives = strcasecmp(section.c_str(), "Software\\\\Wine\\\\Drives") == 0;
+      continue;
+    }
+    if (inDrives && line.size() > key.size() && strncasecmp(line.c_str(), key.c_str(), key.size()) == 0) {
+      std::string value = line.substr(key.size());
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        return value.substr(1, value.size() - 2);
+      }
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
+
+DriveType GetDriveTypeOf(const char* root) {
+  if (root == nullptr || !std::isalpha(static_cast<unsigned char>(root[0])) || root[1] != ':') {
+    return DriveType::kNoRootDirectory;
+  }
+  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(root[0])));
+  if (posix::DriveRootOnHost(letter).empty()) return DriveType::kNoRootDirectory;
+  const std::string value = DriveValue(letter);
+  if (value.empty() || strcasecmp(value.c_str(), "hd") == 0) return DriveType::kFixed;
+  if (strcasecmp(value.c_str(), "network") == 0) return DriveType::kRemote;
+  if (strcasecmp(value.c_str(), "cdrom") == 0) return DriveType::kCdRom;
+  if (strcasecmp(value.c_str(), "floppy") == 0) return DriveType::kRemovable;
+  if (strcasecmp(value.c_str(), "ramdisk") == 0) return DriveType::kRamDisk;
+  return DriveType::kUnknown;
+}
+
+}  // namespace plat
