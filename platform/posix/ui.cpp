@@ -8,17 +8,7 @@
 
 namespace plat {
 
-namespace {
-MessageBoxHook g_hook = nullptr;
-}
-
-void SetMessageBoxHook(MessageBoxHook hook) { g_hook = hook; }
-
-void ShowMessageBox(const char* text, const char* caption, MessageIcon icon) {
-  if (g_hook != nullptr) {
-    g_hook(text, caption, icon);
-    return;
-  }
+void ShowMessageBoxOnScreen(const char* text, const char* caption, MessageIcon icon) {
   // Drawn as a box in the terminal; any key closes it, as OK.
   std::string body(text);
   if (icon == MessageIcon::kStop) body = "(X) " + body;

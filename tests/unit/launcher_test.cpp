@@ -32,9 +32,7 @@ class Launcher : public ::testing::Test {
   // A sample medium in a fresh directory, made the current directory as the user starts the
   // launcher there. Returns the directory with its trailing backslash.
   std::string EnterMedium(const std::string& name) {
-    const std::string dir = FreshDir(name);
-    const char* why = "";
-    EXPECT_TRUE(BuildSampleMedium(dir.c_str(), OwnBinDirectory(), kSomeCabinets, &why)) << why;
+    const std::string dir = MakeMediumIn(name, kSomeCabinets);
     EXPECT_EQ(0, plat::ChangeDirectory(dir.c_str()));
     return dir;
   }

@@ -14,14 +14,10 @@ namespace {
 
 class Staging : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ShownMessages().clear();
-    source_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
+  void SetUp() override { ShownMessages().clear(); }
 
   void MakeMedium(unsigned cabinets) {
-    const char* why = "";
-    ASSERT_TRUE(BuildSampleMedium(source_.c_str(), OwnBinDirectory(), cabinets, &why)) << why;
+    source_ = MakeMediumIn(::testing::UnitTest::GetInstance()->current_test_info()->name(), cabinets);
   }
 
   // Every file name of the set, in order.
@@ -47,9 +43,7 @@ TEST_F(Staging, MovesTheFileSetIntoTheEditionDirectory) {
   };
   for (const CabinetCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string source = FreshDir(std::string("moves-") + std::to_string(c.cabinets));
-    const char* why = "";
-    ASSERT_TRUE(BuildSampleMedium(source.c_str(), OwnBinDirectory(), c.cabinets, &why)) << why;
+    const std::string source = MakeMediumIn("moves-" + std::to_string(c.cabinets), c.cabinets);
     std::vector<std::pair<std::string, std::string>> before;
     for (const std::string& name : FileSet()) {
       if (auto bytes = ReadFile(source + name)) before.emplace_back(name, *bytes);
@@ -172,7 +166,7 @@ TEST_F(Staging, JoinsWithExactlyOneBackslash) {
 
 TEST_F(Staging, RefusesAnEditionPathThatWouldNotFit) {
   // A source directory so long that the edition's files would outgrow a 260-byte path.
-  std::string deep = source_;
+  std::string deep = FreshDir("too-long");
   while (deep.size() < 235) {
     deep += "LONGNAME\\";
     ASSERT_EQ(0, plat::MakeDirectory(deep.c_str())) << deep;

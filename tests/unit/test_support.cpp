@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <map>
 
+#include <gtest/gtest.h>
+
 #include "platform/files.h"
 #include "platform/process.h"
+#include "standins/sample_medium.h"
 
 namespace testing_support {
 
@@ -28,6 +31,13 @@ std::string FreshDir(const std::string& name) {
   const std::string dir = RunDir() + name;
   plat::MakeDirectory(dir.c_str());
   return dir + "\\";
+}
+
+std::string MakeMediumIn(const std::string& name, unsigned cabinetMask) {
+  const std::string dir = FreshDir(name);
+  const char* why = "";
+  EXPECT_TRUE(BuildSampleMedium(dir.c_str(), OwnBinDirectory(), cabinetMask, &why)) << why;
+  return dir;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {

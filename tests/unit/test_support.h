@@ -14,6 +14,9 @@ namespace testing_support {
 // backslash.
 std::string FreshDir(const std::string& name);
 
+// A sample medium (see standins/) in a fresh directory; the directory, with its backslash.
+std::string MakeMediumIn(const std::string& name, unsigned cabinetMask);
+
 bool WriteFile(const std::string& path, const std::string& bytes);
 std::optional<std::string> ReadFile(const std::string& path);
 bool Exists(const std::string& path);
