@@ -32,6 +32,10 @@ INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       break;
     case WM_PAINT:
       return dialog->Dispatch(kMsgPaint, 0, 0) ? TRUE : FALSE;
+    case WM_HELP:
+      // F1: the application's help command, as the framework routes it.
+      if (CWinApp* app = CWinApp::Current()) app->Dispatch(kMsgCommand, kNotifyButtonClicked, kIdHelp);
+      return TRUE;
     case WM_QUERYDRAGICON:
       // This message's answer is the dialog procedure's own return value.
       return static_cast<INT_PTR>(dialog->DispatchQueryDragIcon());

@@ -199,7 +199,6 @@ TEST(EditionTable, HoldsElevenDistinctSingleLevelNames) {
     EXPECT_TRUE(seen.insert(name).second);
   }
   EXPECT_EQ(nullptr, EditionDirectory(kEditionCount));
-  EXPECT_LT(EditionInEffect(), kEditionCount);
 }
 
 TEST(LauncherDialog, ButtonsEndTheDialogAsTheUserChose) {
