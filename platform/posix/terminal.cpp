@@ -19,7 +19,7 @@ const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void RestoreTerminal() {
   if (g_rawFd >= 0) {
-    tcsetattr(g_rawFd, TCSAFLUSH, &g_saved);
+    tcsetattr(g_rawFd, TCSADRAIN, &g_saved);
     g_rawFd = -1;
   }
 }
@@ -45,7 +45,7 @@ RawTerminal::RawTerminal(int fd) {
     action.sa_handler = OnSignal;
     sigaction(signo, &action, &g_previous[signo]);
   }
-  if (tcsetattr(fd, TCSAFLUSH, &raw) != 0) return;
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) return;
   g_rawFd = fd;
   m_active = true;
 }

@@ -1,0 +1,122 @@
+// Console keys from the terminal (/dev/tty) in raw mode, with the terminal's escape sequences
+// for function and cursor keys turned into the codes the Windows run-time library gives.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/posix/terminal.h"
+
+namespace plat {
+
+namespace {
+
+int g_terminal = -2;  // not opened yet
+int g_pendingCode = -1;
+
+bool ReadByte(int fd, unsigned char* byte) { return read(fd, byte, 1) == 1; }
+
+KeyModifier ModifierOfParameter(int m) {
+  switch (m) {
+    case 2: return KeyModifier::kShift;
+    case 3: return KeyModifier::kAlt;
+    case 5: return KeyModifier::kCtrl;
+    default: return KeyModifier::kNone;
+  }
+}
+
+// Scan code of the key an escape sequence (after the Escape) names; 0 when unknown.
+unsigned ScanCodeOfSequence(const std::string& seq, KeyModifier* modifier) {
+  *modifier = KeyModifier::kNone;
+  if (seq.size() < 2) return 0;
+  const char final = seq.back();
+  // The parameters between "[" or "O" and the final character, as "n" or "n;m".
+  const std::string params = seq.substr(1, seq.size() - 2);
+  int first = 0;
+  int second = 0;
+  const size_t semicolon = params.find(';');
+  if (!params.empty()) first = std::atoi(params.c_str());
+  if (semicolon != std::string::npos) second = std::atoi(params.c_str() + semicolon + 1);
+  *modifier = ModifierOfParameter(second);
+  switch (final) {
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'P': return kScanF1;
+    case 'Q': return kScanF1 + 1;
+    case 'R': return seq[0] == 'O' || semicolon != std::string::npos ? kScanF1 + 2 : 0;
+    case 'S': return kScanF1 + 3;
+    case '~':
+      switch (first) {
+        case 1: case 7: return kScanHome;
+        case 2: return kScanInsert;
+        case 3: return kScanDelete;
+        case 4: case 8: return kScanEnd;
+        case 5: return kScanPageUp;
+        case 6: return kScanPageDown;
+        case 11: case 12: case 13: case 14: case 15: return kScanF1 + (first - 11);
+        case 17: case 18: case 19: case 20: case 21: return kScanF1 + 5 + (first - 17);
+        case 23: return kScanF11;
+        case 24: return kScanF12;
+        default: return 0;
+      }
+    default: return 0;
+  }
+}
+
+// The rest of an escape sequence: "[" or "O", parameters, one final character.
+std::string ReadSequence(int fd) {
+  std::string seq;
+  unsigned char byte;
+  if (!ReadByte(fd, &byte)) return seq;
+  seq += static_cast<char>(byte);
+  if (byte != '[' && byte != 'O') return seq;
+  while (posix::InputWaiting(fd, 50) && ReadByte(fd, &byte)) {
+    seq += static_cast<char>(byte);
+    if (byte >= 0x40 && byte <= 0x7E && !(seq.size() == 2 && byte == '[')) break;
+  }
+  return seq;
+}
+
+void Echo(int fd, int code) {
+  const unsigned char c = static_cast<unsigned char>(code);
+  ssize_t ignored = write(fd, &c, 1);
+  (void)ignored;
+}
+
+}  // namespace
+
+bool ReadConsoleKeyWithEcho(int* key) {
+  if (g_pendingCode >= 0) {
+    *key = g_pendingCode;
+    g_pendingCode = -1;
+    return true;
+  }
+  if (g_terminal == -2) g_terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (g_terminal < 0) return false;
+  posix::RawTerminal raw(g_terminal);
+  for (;;) {
+    unsigned char byte;
+    if (!ReadByte(g_terminal, &byte)) return false;
+    if (byte == 27 && posix::InputWaiting(g_terminal, 30)) {
+      KeyModifier modifier;
+      const unsigned scan = ScanCodeOfSequence(ReadSequence(g_terminal), &modifier);
+      int codes[2];
+      if (scan == 0 || !ExtendedKeyCodes(scan, true, modifier, codes)) continue;  // unknown key
+      *key = codes[0];
+      g_pendingCode = codes[1];
+      Echo(g_terminal, codes[0]);
+      return true;
+    }
+    *key = byte;
+    Echo(g_terminal, byte);
+    return true;
+  }
+}
+
+}  // namespace plat

@@ -1,0 +1,76 @@
+// Console keys as the run-time library's _getche reads them, from the console input device.
+#include <windows.h>
+
+#include "platform/console.h"
+
+namespace plat {
+
+namespace {
+
+HANDLE g_input = INVALID_HANDLE_VALUE;
+HANDLE g_output = INVALID_HANDLE_VALUE;
+int g_pendingCode = -1;  // the second code of a two-code key
+
+void Echo(int code) {
+  if (g_output == INVALID_HANDLE_VALUE) {
+    g_output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  if (g_output == INVALID_HANDLE_VALUE) return;
+  const char c = static_cast<char>(code);
+  DWORD written = 0;
+  WriteConsoleA(g_output, &c, 1, &written, nullptr);
+}
+
+KeyModifier ModifierOf(DWORD state) {
+  if (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) return KeyModifier::kAlt;
+  if (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) return KeyModifier::kCtrl;
+  if (state & SHIFT_PRESSED) return KeyModifier::kShift;
+  return KeyModifier::kNone;
+}
+
+}  // namespace
+
+bool ReadConsoleKeyWithEcho(int* key) {
+  if (g_pendingCode >= 0) {
+    *key = g_pendingCode;
+    g_pendingCode = -1;
+    return true;
+  }
+  if (g_input == INVALID_HANDLE_VALUE) {
+    g_input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  if (g_input == INVALID_HANDLE_VALUE) return false;
+  DWORD savedMode = 0;
+  const bool haveMode = GetConsoleMode(g_input, &savedMode) != 0;
+  SetConsoleMode(g_input, 0);
+  bool ok = false;
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD count = 0;
+    if (!ReadConsoleInputA(g_input, &record, 1, &count) || count == 0) break;
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+    const int c = static_cast<unsigned char>(k.uChar.AsciiChar);
+    if (c != 0) {
+      *key = c;
+      Echo(c);
+      ok = true;
+      break;
+    }
+    int codes[2];
+    if (ExtendedKeyCodes(k.wVirtualScanCode, (k.dwControlKeyState & ENHANCED_KEY) != 0,
+                         ModifierOf(k.dwControlKeyState), codes)) {
+      *key = codes[0];
+      g_pendingCode = codes[1];
+      Echo(codes[0]);
+      ok = true;
+      break;
+    }
+  }
+  if (haveMode) SetConsoleMode(g_input, savedMode);
+  return ok;
+}
+
+}  // namespace plat

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# End to end: the real Pickey in a terminal under tmux, answered with real key presses.
+# usage: pickey_console.sh BIN-DIR native|wine
+#   (QVP_PREFIX, or WINEPREFIX for wine, names the test machine)
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+kind=$2
+here=$(dirname "$0")
+. "$here/lib.sh"
+if [ "$kind" = wine ]; then
+  machine=${WINEPREFIX:?the test machine}
+  pickey="env WINEDEBUG=-all wine P:\\\\Pickey.exe"
+else
+  machine=${QVP_PREFIX:?the test machine}
+  pickey=$bin/Pickey
+fi
+scratch=$(drive_d "$machine")/e2e-pickey
+rm -rf "$scratch"
+mkdir -p "$scratch"
+session=qvp-pickey-$$
+trap 'tmux kill-session -t "$session" 2>/dev/null' EXIT
+
+# run CASE "ARGS" [> REDIRECT] KEY...: Pickey started with ARGS in a fresh terminal, the keys
+# typed one by one; leaves the screen in $scratch/CASE.screen and the exit code in $code.
+run() {
+  local name=$1 args=$2
+  shift 2
+  tmux kill-session -t "$session" 2>/dev/null
+  tmux new-session -d -s "$session" -x 100 -y 30 \
+    "cd '$scratch' && $pickey $args; echo EXIT=\$?; sleep 60"
+  # Typing starts once the program shows it is up: its prompt, on the screen or in the file.
+  for _ in $(seq 100); do
+    tmux capture-pane -p -t "$session" | grep -qE '\[|EXIT=' && break
+    grep -qs '\[' "$scratch/redirected.out" && break
+    sleep 0.1
+  done
+  for key in "$@"; do
+    tmux send-keys -t "$session" "$key"
+    sleep 0.4
+  done
+  for _ in $(seq 50); do
+    tmux capture-pane -p -t "$session" | grep -q "EXIT=" && break
+    sleep 0.2
+  done
+  tmux capture-pane -p -t "$session" >"$scratch/$name.screen"
+  code=$(sed -n 's/.*EXIT=\([0-9]*\).*/\1/p' "$scratch/$name.screen" | head -1)
+}
+
+screen_has() { grep -qF -- "$2" "$scratch/$1.screen"; }
+prompts() { grep -cF -- "$2" "$scratch/$1.screen"; }
+
+run default "" x n
+check "[default] the prompt is [YN]? " screen_has default "[YN]? x"
+check "[default] a wrong key rings and prompts again" test "$(prompts default "[YN]?")" -eq 2
+check "[default] n is the second choice" test "${code:-}" = 2
+
+run list "/C:ABC" c
+check "[list] the list is shown upper-cased" screen_has list "[ABC]? c"
+check "[list] c is the third choice" test "${code:-}" = 3
+
+run first-match "/c:yny" Y
+check "[first-match] the first match wins" test "${code:-}" = 1
+
+# An arrow key gives two codes: 224 rings the bell, then its own code 72 is the list's H.
+run arrow "/C:H" Up
+check "[arrow] the arrow's first code rings and prompts again" test "$(prompts arrow "[H]?")" -eq 2
+check "[arrow] its second code, 72, is H" test "${code:-}" = 1
+check "[arrow] the second code is not echoed" test -z "$(grep -F '[H]?' "$scratch/arrow.screen" | tail -1 | sed 's/^\[H\]? //; s/EXIT=.*//' | tr -d ' ')"
+
+run function-key "" F1 y
+check "[function-key] F1's two codes ring twice, then y is taken" test "$(prompts function-key "[YN]?")" -eq 3
+check "[function-key] y is the first choice" test "${code:-}" = 1
+
+# Standard output redirected: the prompt and the bell line go to the file, the echo to the
+# terminal.
+rm -f "$scratch/redirected.out"
+run redirected "/C:YN >redirected.out" x y
+check "[redirected] the echo still shows on the terminal" screen_has redirected "xy"
+check "[redirected] no prompt on the terminal" test "$(prompts redirected "[YN]?")" -eq 0
+check "[redirected] the prompts went to the file" test "$(grep -c 'YN' "$scratch/redirected.out")" -eq 2
+check "[redirected] with the bell between them" grep -q $'\a' "$scratch/redirected.out"
+check "[redirected] y is the first choice" test "${code:-}" = 1
+
+# A rejected command line: exit code 0 at once, nothing written.
+run rejected "/X:YN" y
+check "[rejected] exit code 0" test "${code:-}" = 0
+check "[rejected] no prompt" test "$(prompts rejected "[")" -eq 0
+finish

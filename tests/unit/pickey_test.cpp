@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pickey/choice.h"
+#include "platform/console.h"
+
+namespace {
+
+TEST(PickeyArguments, TakeTheListBehindTheSwitch) {
+  const std::string list254(254, 'x');
+  const std::string list255(255, 'x');
+  const std::string list300(300, 'x');
+  const struct {
+    std::vector<std::string> args;  // behind the program name
+    const char* expected;           // null: rejected, exit code 0
+  } cases[] = {
+      {{}, "YN"},
+      {{"/C:DAB"}, "DAB"},
+      {{"/cdab"}, "DAB"},
+      {{"/CX:Y"}, "X:Y"},
+      {{"/c::"}, ":"},
+      {{"/C:yny"}, "YNY"},
+      {{"/C:a1!z"}, "A1!Z"},
+      {{"/C:\xe4\xc4"}, "\xe4\xc4"},  // only a to z change case
+      {{"/C:"}, nullptr},
+      {{"/C"}, nullptr},
+      {{"/X:YN"}, nullptr},
+      {{"C:YN"}, nullptr},
+      {{"-C:YN"}, nullptr},
+      {{""}, nullptr},
+      {{"/C:YN", "/C:AB"}, nullptr},
+      {{"/C:YN", ""}, nullptr},
+      {{"/C:" + list254}, nullptr},  // filled in below: accepted
+      {{"/C:" + list255}, nullptr},
+      {{"/C" + list255}, nullptr},
+      {{"/C:" + list300}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"Pickey"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    const std::string shown = c.args.empty() ? "(none)" : c.args[0].substr(0, 12) + "... " +
+                                                              std::to_string(c.args[0].size());
+    SCOPED_TRACE(shown + " args " + std::to_string(c.args.size()));
+    char list[kChoiceBufferSize];
+    const int length = ParseChoiceList(static_cast<int>(argv.size()), argv.data(), list);
+    std::string expected = c.expected != nullptr ? c.expected : "";
+    if (c.args.size() == 1 && c.args[0] == "/C:" + list254) expected = std::string(254, 'X');
+    if (expected.empty()) {
+      EXPECT_EQ(0, length);
+    } else {
+      EXPECT_EQ(static_cast<int>(expected.size()), length);
+      EXPECT_EQ(expected, std::string(list));
+    }
+  }
+}
+
+TEST(PickeyKeys, MatchTheFirstListedKey) {
+  const struct {
+    const char* list;
+    int key;
+    int position;
+  } cases[] = {
+      {"YN", 'y', 1},  {"YN", 'Y', 1},  {"YN", 'n', 2},   {"YN", 'N', 2},   {"YN", 'x', 0},
+      {"YNY", 'Y', 1}, {"A1!", '1', 2}, {"A1!", '!', 3},  {"A1!", 'a', 1},  {"X:Y", ':', 2},
+      {"\xe4", 0xe4, 1}, {"\xe4", 0xc4, 0}, {"\xe0", 0xe0, 1}, {"YN", 0, 0}, {"YN", 13, 0},
+      {"H", 72, 1},    {"YN", 224, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " key " + std::to_string(c.key));
+    EXPECT_EQ(c.position, ChoicePosition(c.list, c.key));
+  }
+}
+
+// Keys a test hands to the program, one per read; past the end every read fails.
+std::vector<int> g_keys;
+size_t g_reads = 0;
+bool ScriptedKey(int* key) {
+  const size_t i = g_reads++;
+  if (i >= g_keys.size()) return false;
+  *key = g_keys[i];
+  return true;
+}
+
+TEST(PickeyRun, PromptsUntilAListedKeyIsPressed) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<int> keys;
+    int exitCode;
+    size_t reads;
+  } cases[] = {
+      {"default list, n", {}, {'n'}, 2, 1},
+      {"wrong keys first", {"/C:ABC"}, {'x', 'z', 'c'}, 3, 3},
+      {"an arrow's two codes, the second matching", {"/C:H"}, {224, 72}, 1, 2},
+      {"a function key, then y", {}, {0, 59, 'y'}, 1, 3},
+      {"rejected: nothing is read", {"/X"}, {'y'}, 0, 0},
+      {"no console: gives up", {}, {}, 0, kMaxFailedReads},
+      {"a console that fails after a wrong key", {}, {'q'}, 0, 1 + kMaxFailedReads},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<const char*> argv = {"Pickey"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    g_keys = c.keys;
+    g_reads = 0;
+    EXPECT_EQ(c.exitCode, RunPickey(static_cast<int>(argv.size()), argv.data(), ScriptedKey));
+    EXPECT_EQ(c.reads, g_reads);
+  }
+}
+
+TEST(ExtendedKeys, GiveTheRunTimeLibrarysTwoCodes) {
+  using plat::KeyModifier;
+  const struct {
+    unsigned scan;
+    bool enhanced;
+    KeyModifier modifier;
+    int first, second;
+  } cases[] = {
+      {plat::kScanUp, true, KeyModifier::kNone, 224, 72},
+      {plat::kScanDown, true, KeyModifier::kShift, 224, 80},
+      {plat::kScanLeft, true, KeyModifier::kCtrl, 224, 115},
+      {plat::kScanRight, true, KeyModifier::kAlt, 0, 157},
+      {plat::kScanHome, false, KeyModifier::kNone, 0, 71},  // keypad 7 without Num Lock
+      {plat::kScanDelete, true, KeyModifier::kNone, 224, 83},
+      {plat::kScanF1, false, KeyModifier::kNone, 0, 59},
+      {plat::kScanF10, false, KeyModifier::kShift, 0, 93},
+      {plat::kScanF1 + 4, false, KeyModifier::kCtrl, 0, 98},
+      {plat::kScanF1 + 1, false, KeyModifier::kAlt, 0, 105},
+      {plat::kScanF11, false, KeyModifier::kNone, 224, 133},
+      {plat::kScanF12, false, KeyModifier::kAlt, 224, 140},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scan) + (c.enhanced ? " enhanced" : ""));
+    int codes[2] = {-1, -1};
+    ASSERT_TRUE(plat::ExtendedKeyCodes(c.scan, c.enhanced, c.modifier, codes));
+    EXPECT_EQ(c.first, codes[0]);
+    EXPECT_EQ(c.second, codes[1]);
+  }
+  int codes[2];
+  EXPECT_FALSE(plat::ExtendedKeyCodes(0x2A /* Shift alone */, false, KeyModifier::kNone, codes));
+  EXPECT_FALSE(plat::ExtendedKeyCodes(plat::kScanUp, false, KeyModifier::kAlt, codes));
+}
+
+}  // namespace
