@@ -78,9 +78,7 @@ bool BuildSampleMedium(const char* directory, const char* standinDir, unsigned c
     std::string source;
     if (std::strcmp(name, "SETUP.EXE") == 0) source = from + kEngineStandin;
     if (std::strcmp(name, "MakeDisk.bat") == 0) source = from + kBatchStandin;
-    if (std::strcmp(name, "Pickey.exe") == 0 && plat::PathExists((from + kPickeyBuilt).c_str())) {
-      source = from + kPickeyBuilt;
-    }
+    if (std::strcmp(name, "Pickey.exe") == 0) source = from + kPickeyBuilt;
     if (!source.empty()) {
       const int error = CopyOneFile(source.c_str(), target.c_str());
       if (error != 0) return fail("cannot copy " + source + " (error " + std::to_string(error) + ")");

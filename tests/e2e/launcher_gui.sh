@@ -109,8 +109,20 @@ for case in "install-enter=Return" "install-i=i" "install-click=click:196:178" "
   check "[$name] the dialog appears" test -n "$dialog" || { shot "no-dialog-$name"; ps -p "$pid" >/dev/null && echo "(the launcher is still running)"; }
   [ "$name" = install-enter ] && shot launcher-dialog
   answer "$dialog" "$key"
+  if [ "${name#make-disks}" != "$name" ]; then
+    # The batch file asks through Pickey in a console window of its own: a wrong key, then the
+    # answer (y for the keyboard case, n for the mouse case).
+    console=$(wait_window 'D:\\e2e-gui\\'"$name"'\\STANDARD\\MakeDisk.bat')
+    check "[$name] the batch file's console appears" test -n "$console"
+    [ "$name" = make-disks ] && shot makedisk-console
+    press "$console" x
+    if [ "$name" = make-disks ]; then reply=yes; press "$console" y; else reply=no; press "$console" n; fi
+  fi
   check "[$name] the launcher ends" wait_exit "$pid" || end_leftovers
   log=$medium/STANDARD/STANDIN.LOG
+  if [ "${name#make-disks}" != "$name" ]; then
+    check "[$name] the answer reached the batch file" test "$(record_field "$log" answer 2>/dev/null)" = "$reply"
+  fi
   if [ "${name#make-disks}" != "$name" ]; then want="MAKEDISK.BAT Drive? Quorvex32-Programming"; else want="SETUP.EXE /SMS"; fi
   check "[$name] the child's command line is '$want'" test "$(record_field "$log" command 2>/dev/null)" = "$want"
   check "[$name] the child ran in D:\\e2e-gui\\$name\\STANDARD" \

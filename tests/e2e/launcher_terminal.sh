@@ -36,6 +36,10 @@ for case in "install:i" "make-disks:m" "enter:\r" "upper-i:I"; do
   check "[$name] the child's current directory is D:\\e2e-terminal\\$name\\STANDARD" \
     test "$(record_field "$log" directory)" = "D:\\e2e-terminal\\$name\\STANDARD"
   check "[$name] the file set left the source directory" test ! -e "$medium/SETUP.EXE" -a ! -e "$medium/SETUP.INS"
+  if [ "$name" = make-disks ]; then
+    # Without a terminal the batch file's question finds no console: Pickey gives up with 0.
+    check "[$name] the batch file's question got no answer" test "$(record_field "$log" answer)" = none
+  fi
   check "[$name] the dialog was drawn" grep -q "Setup Quorvex32-Programming" "$scratch/$name.out"
 done
 
@@ -78,6 +82,16 @@ if command -v tmux >/dev/null; then
   check "[tmux] the dialog shows its three buttons" \
     grep -q "(M)ake Disks.*(I)nstall.*Cancel" "$scratch/tmux-dialog.txt"
   tmux send-keys -t "$session" m
+  # The batch file asks through Pickey in the same terminal.
+  for _ in $(seq 100); do
+    tmux capture-pane -p -t "$session" | grep -qF "[YN]?" && break
+    sleep 0.1
+  done
+  tmux capture-pane -p -t "$session" >"$scratch/tmux-question.txt"
+  check "[tmux] the batch file asks its question" grep -qF "[YN]?" "$scratch/tmux-question.txt"
+  tmux send-keys -t "$session" x
+  sleep 0.3
+  tmux send-keys -t "$session" y
   for _ in $(seq 100); do
     tmux capture-pane -p -t "$session" | grep -q LAUNCHER-ENDED && break
     sleep 0.1
@@ -88,5 +102,7 @@ if command -v tmux >/dev/null; then
   log=$medium/STANDARD/STANDIN.LOG
   check "[tmux] the disk-making batch file ran" \
     test "$(record_field "$log" command 2>/dev/null)" = "MAKEDISK.BAT Drive? Quorvex32-Programming"
+  check "[tmux] a wrong key was asked again" test "$(grep -cF '[YN]?' "$scratch/tmux-end.txt")" -eq 2
+  check "[tmux] the answer y reached the batch file" test "$(record_field "$log" answer 2>/dev/null)" = yes
 fi
 finish

@@ -47,11 +47,12 @@ TEST_F(Launcher, StartsTheChosenChildInTheEditionDirectory) {
     unsigned short edition;
     const char* program;
     const char* command;
+    const char* answer;  // the batch file asks through Pickey, which finds no console here
   };
   const ChildCase cases[] = {
-      {"install", 0, 0, "SETUP.EXE", "SETUP.EXE /SMS"},
-      {"make-disks", 1, 0, "MAKEDISK.BAT", "MAKEDISK.BAT Drive? Quorvex32-Programming"},
-      {"last-edition", 0, kEditionCount - 1, "SETUP.EXE", "SETUP.EXE /SMS"},
+      {"install", 0, 0, "SETUP.EXE", "SETUP.EXE /SMS", ""},
+      {"make-disks", 1, 0, "MAKEDISK.BAT", "MAKEDISK.BAT Drive? Quorvex32-Programming", "none"},
+      {"last-edition", 0, kEditionCount - 1, "SETUP.EXE", "SETUP.EXE /SMS", ""},
   };
   for (const ChildCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,6 +69,7 @@ TEST_F(Launcher, StartsTheChosenChildInTheEditionDirectory) {
     ASSERT_TRUE(record.has_value()) << "no child ran in " << editionDir;
     EXPECT_STRCASEEQ(c.program, record->program.c_str());
     EXPECT_EQ(c.command, record->command);
+    EXPECT_EQ(c.answer, record->answer);
     EXPECT_STRCASEEQ(editionDir.c_str(), record->directory.c_str());
     EXPECT_STRCASEEQ(medium.substr(0, medium.size() - 1).c_str(), CurrentDir().c_str())
         << "the current directory is restored";

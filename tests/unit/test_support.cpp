@@ -87,7 +87,8 @@ std::optional<ChildRecord> ReadChildRecord(const std::string& dir) {
     if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
     start = end + 1;
   }
-  return ChildRecord{fields["program"], fields["command"], fields["directory"], fields["path"]};
+  return ChildRecord{fields["program"], fields["command"], fields["directory"], fields["path"],
+                     fields["answer"]};
 }
 
 bool ReadOnlyIgnoredHere() {

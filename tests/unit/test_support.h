@@ -28,7 +28,8 @@ struct ChildRecord {
   std::string program;
   std::string command;
   std::string directory;
-  std::string path;  // the program file that ran
+  std::string path;    // the program file that ran
+  std::string answer;  // the batch file's answer from Pickey: yes, no, or none
 };
 std::optional<ChildRecord> ReadChildRecord(const std::string& dir);
 
