@@ -85,4 +85,22 @@ check "[redirected] y is the first choice" test "${code:-}" = 1
 run rejected "/X:YN" y
 check "[rejected] exit code 0" test "${code:-}" = 0
 check "[rejected] no prompt" test "$(prompts rejected "[")" -eq 0
+# Interrupted while it waits for a key, the Linux build leaves the terminal as it found it.
+if [ "$kind" = native ]; then
+  tmux kill-session -t "$session" 2>/dev/null
+  tmux new-session -d -s "$session" -x 100 -y 30 \
+    "cd '$scratch' && stty -a >stty-before.txt; $pickey /C:QZ; stty -a >stty-after.txt; echo EXIT=\$?; sleep 60"
+  for _ in $(seq 100); do
+    tmux capture-pane -p -t "$session" | grep -qF "[QZ]?" && break
+    sleep 0.1
+  done
+  sleep 0.3
+  pkill -TERM -f "^$pickey /C:QZ"
+  for _ in $(seq 50); do [ -s "$scratch/stty-after.txt" ] && break; sleep 0.1; done
+  settings() { tr ' ' '\n' <"$1" | grep -E '^-?(icanon|echo|isig|icrnl)$' | sort | tr '\n' ' '; }
+  check "[interrupted] the terminal's settings are restored" \
+    test "$(settings "$scratch/stty-before.txt")" = "$(settings "$scratch/stty-after.txt")"
+  check "[interrupted] with line input and echo on" \
+    test "$(settings "$scratch/stty-after.txt")" = "echo icanon icrnl isig "
+fi
 finish
