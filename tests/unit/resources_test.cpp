@@ -198,42 +198,58 @@ TEST_F(SetupResources, TheArtHasItsSizesAndColourDepths) {
   EXPECT_NE(nullptr, LoadImageA(s_module, MAKEINTRESOURCEA(128), IMAGE_ICON, 16, 16, 0));
 }
 
-TEST_F(SetupResources, TheVersionRecordCarriesItsStrings) {
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(s_path.c_str(), &ignored);
-  ASSERT_GT(size, 0u);
-  std::vector<char> info(size);
-  ASSERT_TRUE(GetFileVersionInfoA(s_path.c_str(), 0, size, info.data()));
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(0x00030000u, fixed->dwFileVersionMS);
-  EXPECT_EQ(0x00000001u, fixed->dwFileVersionLS);
-  EXPECT_EQ(0x00030000u, fixed->dwProductVersionMS);
-  EXPECT_EQ(0x00000001u, fixed->dwProductVersionLS);
-  const struct {
-    const char* key;
-    const char* value;
-  } strings[] = {
-      {"FileVersion", "4, 0, 0, 1"},
-      {"ProductVersion", "4, 0, 0, 1"},
-      {"FileDescription", "SetupQVP MFC Application"},
-      {"InternalName", "SetupQVP"},
-      {"OriginalFilename", "SetupQVP.EXE"},
-      {"ProductName", "SetupQVP Application"},
+struct VersionRecord {
+  const char* file;
+  DWORD versionMS, versionLS;
+  const char* strings[6][2];
+};
+
+TEST(VersionRecords, CarryTheirNumbersAndStrings) {
+  const VersionRecord records[] = {
+      {"SetupQVP.exe", 0x00030000, 0x00000001,
+       {{"FileVersion", "4, 0, 0, 1"},
+        {"ProductVersion", "4, 0, 0, 1"},
+        {"FileDescription", "SetupQVP MFC Application"},
+        {"InternalName", "SetupQVP"},
+        {"OriginalFilename", "SetupQVP.EXE"},
+        {"ProductName", "SetupQVP Application"}}},
+      {"InstQVP.dll", 0x00010000, 0x00000001,
+       {{"FileVersion", "4, 0, 0, 1"},
+        {"ProductVersion", "4, 0, 0, 1"},
+        {"FileDescription", "InstQVP DLL"},
+        {"InternalName", "InstQVP"},
+        {"OriginalFilename", "InstQVP.DLL"},
+        {"ProductName", "InstQVP Dynamic Link Library"}}},
   };
-  for (const auto& s : strings) {
-    SCOPED_TRACE(s.key);
-    char* value = nullptr;
-    const std::string query = std::string("\\StringFileInfo\\040904B0\\") + s.key;
-    ASSERT_TRUE(VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
-    EXPECT_STREQ(s.value, value);
+  for (const VersionRecord& r : records) {
+    SCOPED_TRACE(r.file);
+    const std::string path = std::string(OwnBinDirectory()) + r.file;
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(r.versionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(r.versionLS, fixed->dwFileVersionLS);
+    EXPECT_EQ(r.versionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(r.versionLS, fixed->dwProductVersionLS);
+    for (const auto& s : r.strings) {
+      SCOPED_TRACE(s[0]);
+      char* value = nullptr;
+      const std::string query = std::string("\\StringFileInfo\\040904B0\\") + s[0];
+      ASSERT_TRUE(VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
+      EXPECT_STREQ(s[1], value);
+    }
+    WORD* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+    ASSERT_GE(length, 4u);
+    EXPECT_EQ(0x0409, translation[0]);
+    EXPECT_EQ(1200, translation[1]);
   }
-  WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
-  ASSERT_GE(length, 4u);
-  EXPECT_EQ(0x0409, translation[0]);
-  EXPECT_EQ(1200, translation[1]);
 }
 
 }  // namespace

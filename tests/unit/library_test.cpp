@@ -1,0 +1,138 @@
+// InstQVP loaded as the installer script loads it: by file name, its exports bound by their
+// plain names.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/file_utils.h"
+#include "platform/files.h"
+#include "platform/modules.h"
+#include "standins/sample_medium.h"
+#include "tests/unit/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+#ifdef _WIN32
+#define TEST_CALL __stdcall
+const char kLibrary[] = "InstQVP.dll";
+const char kTarnModule[] = "TarnModule.dll";
+#else
+#define TEST_CALL
+const char kLibrary[] = "InstQVP.so";
+const char kTarnModule[] = "TarnModule.so";
+#endif
+
+using NoArgs = int(TEST_CALL*)();
+using OneText = int(TEST_CALL*)(const char*);
+using GetStringCall = int(TEST_CALL*)(int, char*);
+using RestoreCall = int(TEST_CALL*)(const char*, const char*, int);
+
+class InstQvp : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_library = plat::LoadModule(kLibrary); }
+  static void TearDownTestSuite() {
+    if (s_library != nullptr) plat::UnloadModule(s_library);
+  }
+  template <class F>
+  static F Export(const char* name) {
+    return reinterpret_cast<F>(plat::ModuleExport(s_library, name));
+  }
+  static void* s_library;
+};
+void* InstQvp::s_library = nullptr;
+
+TEST_F(InstQvp, ExportsExactlyThePlainNames) {
+  ASSERT_NE(nullptr, s_library) << kLibrary;
+  for (const char* name : {"FindQuorvex", "IsQuorvexInDirectory", "IsQuorvexRunning", "GetString",
+                           "DoUpdate", "DoRestoreInfo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(nullptr, plat::ModuleExport(s_library, name));
+  }
+  for (const char* name : {"_FindQuorvex@4", "FindQuorvex@4", "_GetString@8", "GetString@8",
+                           "_IsQuorvexRunning@0", "_DoRestoreInfo@12", "findquorvex"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(nullptr, plat::ModuleExport(s_library, name));
+  }
+}
+
+TEST_F(InstQvp, GetStringReadsTheLibrarysOwnTable) {
+  ASSERT_NE(nullptr, s_library);
+  const auto getString = Export<GetStringCall>("GetString");
+  ASSERT_NE(nullptr, getString);
+  const struct {
+    int id;
+    const char* text;  // null: the table has no such string
+  } cases[] = {
+      {1, "Quorvex32-Programming"},
+      {6, "Installation disk %d"},
+      {0, nullptr},
+      {7, nullptr},
+      {999, nullptr},  // the test program's own table has this one; the library's does not
+      {-1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    char buffer[300];
+    std::memset(buffer, '#', sizeof buffer);
+    const int n = getString(c.id, buffer);
+    if (c.text == nullptr) {
+      EXPECT_EQ(0, n);
+    } else {
+      EXPECT_EQ(static_cast<int>(std::strlen(c.text)), n);
+      EXPECT_STREQ(c.text, buffer);
+    }
+  }
+  // A string longer than the buffer is cut to 255 characters and ended.
+  char buffer[300];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(255, getString(100, buffer));
+  EXPECT_EQ(255u, std::strlen(buffer));
+  const char start[] = "Quorvex32-Programming for industrial controllers.";
+  EXPECT_EQ(0, std::strncmp(buffer, start, sizeof start - 1));
+  EXPECT_EQ('#', buffer[256]);
+}
+
+TEST_F(InstQvp, TheSettingsAndRestoreExportsAlwaysGiveZero) {
+  ASSERT_NE(nullptr, s_library);
+  const auto doUpdate = Export<OneText>("DoUpdate");
+  const auto doRestore = Export<RestoreCall>("DoRestoreInfo");
+  ASSERT_NE(nullptr, doUpdate);
+  ASSERT_NE(nullptr, doRestore);
+  const std::string dir = FreshDir("exports-zero");
+  EXPECT_EQ(0, doUpdate(dir.c_str()));
+  EXPECT_EQ(0, doRestore("", dir.c_str(), 1));
+  EXPECT_EQ(0, doRestore("", dir.c_str(), 0));
+}
+
+TEST_F(InstQvp, IsQuorvexRunningAsksOnlyThisProcessForTheSevenNames) {
+  ASSERT_NE(nullptr, s_library);
+  const auto isRunning = Export<NoArgs>("IsQuorvexRunning");
+  ASSERT_NE(nullptr, isRunning);
+  EXPECT_EQ(0, isRunning()) << "no module of the list is loaded yet";
+
+  const std::string dir = FreshDir("running-check");
+  const std::string original = std::string(OwnBinDirectory()) + kTarnModule;
+  const struct {
+    const char* fileName;
+    int expected;
+  } cases[] = {
+      {"TARNEXT.DLL", 1}, {"TARN250.DLL", 1}, {"tarn250.dll", 1}, {"Tarn251.Dll", 1},
+      {"TARN300.DLL", 1}, {"TARN350.DLL", 1}, {"TARN400.DLL", 1}, {"TARN42.DLL", 1},
+      {"TARN4.DLL", 0},   {"TARN420.DLL", 0}, {"XTARN42.DLL", 0}, {"TARN42.EXE", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    const std::string copy = dir + c.fileName;
+    ASSERT_EQ(0, CopyOneFile(original.c_str(), copy.c_str()));
+    void* module = plat::LoadModule(copy.c_str());
+    ASSERT_NE(nullptr, module);
+    EXPECT_EQ(c.expected, isRunning());
+    plat::UnloadModule(module);
+    EXPECT_EQ(0, isRunning()) << "unloaded again";
+  }
+}
+
+}  // namespace
