@@ -2,6 +2,8 @@
 // user; a test reads them from ShownMessages().
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/ui.h"
 #include "tests/unit/test_support.h"
 
@@ -13,6 +15,10 @@ void RecordMessage(const char* text, const char* caption, plat::MessageIcon icon
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  const std::string option = "--profile-cases=";
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]).rfind(option, 0) == 0) testing_support::SetProfileCasesPath(argv[i] + option.size());
+  }
   plat::SetMessageBoxHook(RecordMessage);
   return RUN_ALL_TESTS();
 }

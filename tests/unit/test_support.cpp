@@ -109,6 +109,14 @@ bool ReadOnlyIgnoredHere() {
 #endif
 }
 
+namespace {
+std::string g_profileCases = "S:\\conformance\\profile-cases.json";
+}
+
+const std::string& ProfileCasesPath() { return g_profileCases; }
+
+void SetProfileCasesPath(const std::string& path) { g_profileCases = path; }
+
 std::vector<ShownMessage>& ShownMessages() {
   static std::vector<ShownMessage> shown;
   return shown;

@@ -36,6 +36,11 @@ std::optional<ChildRecord> ReadChildRecord(const std::string& dir);
 // True where the host lets a program write a read-only file (Wine run as root does).
 bool ReadOnlyIgnoredHere();
 
+// The profile behaviour vectors: --profile-cases=PATH on the command line, or the shared ones
+// (drive S: of the test machine is the shared directory).
+const std::string& ProfileCasesPath();
+void SetProfileCasesPath(const std::string& path);
+
 // Message boxes that the code under test showed; none is ever really shown in a test.
 struct ShownMessage {
   std::string text;

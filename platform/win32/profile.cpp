@@ -1,0 +1,20 @@
+#include "platform/profile.h"
+
+#include <windows.h>
+
+namespace plat {
+
+unsigned long GetProfileValue(const char* section, const char* key, const char* defaultValue,
+                              char* buffer, unsigned long size, const char* fileName) {
+  return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, fileName);
+}
+
+bool WriteProfileValue(const char* section, const char* key, const char* value, const char* fileName) {
+  return WritePrivateProfileStringA(section, key, value, fileName) != 0;
+}
+
+unsigned long LastError() { return GetLastError(); }
+
+void ClearLastError() { SetLastError(0); }
+
+}  // namespace plat
