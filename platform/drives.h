@@ -17,4 +17,9 @@ enum class DriveType {
 // The type of the drive whose root is given ("C:\").
 DriveType GetDriveTypeOf(const char* root);
 
+// _getdrive: the current drive, 1 for A. _chdrive: makes drive n current, with the directory
+// that drive had; 0, or -1 when there is no such drive.
+int GetCurrentDrive();
+int SetCurrentDrive(int drive);
+
 }  // namespace plat

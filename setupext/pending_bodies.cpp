@@ -1,7 +1,5 @@
 // Bodies not built yet (see bodies.h): each is replaced by its own file when it lands.
 #include "setupext/bodies.h"
 
-int FindQuorvexInstallation(char*) { return 0; }
-int HoldsQuorvexInstallation(const char*) { return 0; }
 void UpdateSettings(const char*) {}
 void RestoreInstallation(const char*, const char*, int) {}

@@ -54,4 +54,15 @@ DriveType GetDriveTypeOf(const char* root) {
   return DriveType::kUnknown;
 }
 
+int GetCurrentDrive() {
+  const std::string current = posix::CurrentDirectory();
+  return std::toupper(static_cast<unsigned char>(current[0])) - 'A' + 1;
+}
+
+int SetCurrentDrive(int drive) {
+  if (drive < 1 || drive > 26) return -1;
+  const char path[3] = {static_cast<char>('A' + drive - 1), ':', '\0'};
+  return posix::SetCurrentDirectory(path) == 0 ? 0 : -1;
+}
+
 }  // namespace plat

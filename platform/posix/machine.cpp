@@ -34,32 +34,46 @@ void LayOutPrefix(const std::string& prefix) {
   if (symlink("/", (devices + "/z:").c_str()) != 0 && errno != EEXIST) return;
 }
 
-struct CurrentState {
-  bool ready = false;
-  char drive = 'C';
-  std::map<char, std::string> directoryOfDrive;  // full Windows paths
-};
+// The current directory, and each drive's own, live in the environment as Windows keeps the
+// per-drive ones: process-wide, so that every module of the process (a program and the
+// libraries it loads, each with its own copy of this code) sees the same, and inherited by
+// children, which start in the same directory.
+const char kCurrentVariable[] = "QVP_CWD";
 
-CurrentState& State() {
-  static CurrentState state;
-  if (!state.ready) {
-    state.ready = true;
-    char cwd[PATH_MAX];
-    std::string windowsPath;
-    if (getcwd(cwd, sizeof cwd) != nullptr && WindowsPathOfHost(cwd, &windowsPath)) {
-      state.drive = windowsPath[0];
-      state.directoryOfDrive[state.drive] = windowsPath;
-    }
-  }
-  return state;
+std::string DriveVariable(char drive) { return std::string("QVP_CWD_") + drive; }
+
+std::string FromEnvironment(const std::string& name) {
+  const char* value = getenv(name.c_str());
+  return value != nullptr ? value : "";
+}
+
+// The host's own idea of the current directory, the one that counts when the two differ.
+std::string HostCurrent() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) != nullptr ? RealPath(cwd) : std::string();
+}
+
+std::string DriveDirectory(char drive);
+
+std::string Current() {
+  const std::string host = HostCurrent();
+  const std::string kept = FromEnvironment(kCurrentVariable);
+  std::string keptHost;
+  if (!kept.empty() && HostPath(kept.c_str(), &keptHost) && RealPath(keptHost) == host) return kept;
+  std::string derived;
+  if (!host.empty() && WindowsPathOfHost(host, &derived)) return derived;
+  return "C:\\";
 }
 
 std::string DriveDirectory(char drive) {
-  const CurrentState& state = State();
-  auto it = state.directoryOfDrive.find(drive);
-  if (it != state.directoryOfDrive.end()) return it->second;
+  const std::string current = Current();
+  if (current[0] == drive) return current;
+  const std::string kept = FromEnvironment(DriveVariable(drive));
+  if (!kept.empty() && kept[0] == drive) return kept;
   return std::string(1, drive) + ":\\";
 }
+
+char CurrentDrive() { return Current()[0]; }
 
 }  // namespace
 
@@ -108,7 +122,7 @@ bool FullWindowsPath(const char* path, std::string* full) {
   } else if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
     return false;  // UNC names are not part of this machine
   } else {
-    drive = State().drive;
+    drive = CurrentDrive();
     rest = p;
     base = (!rest.empty() && rest[0] == '\\') ? std::string(1, drive) + ":\\" : DriveDirectory(drive);
   }
@@ -206,7 +220,7 @@ bool WindowsPathOfHost(const std::string& host, std::string* windowsPath) {
   return true;
 }
 
-std::string CurrentDirectory() { return DriveDirectory(State().drive); }
+std::string CurrentDirectory() { return Current(); }
 
 int SetCurrentDirectory(const char* path) {
   std::string full;
@@ -216,9 +230,8 @@ int SetCurrentDirectory(const char* path) {
   if (stat(host.c_str(), &st) != 0) return WindowsErrorNumber(errno);
   if (!S_ISDIR(st.st_mode)) return 22;  // as Windows answers for a file
   if (chdir(host.c_str()) != 0) return WindowsErrorNumber(errno);
-  CurrentState& state = State();
-  state.drive = full[0];
-  state.directoryOfDrive[full[0]] = full;
+  setenv(kCurrentVariable, full.c_str(), 1);
+  setenv(DriveVariable(full[0]).c_str(), full.c_str(), 1);
   return 0;
 }
 

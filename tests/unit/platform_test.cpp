@@ -68,6 +68,8 @@ TEST_F(Machine, TellsEachDrivesType) {
       {"C:\\", plat::DriveType::kFixed},
       {"D:\\", plat::DriveType::kFixed},
       {"e:\\", plat::DriveType::kFixed},
+      {"F:\\", plat::DriveType::kRemovable},
+      {"N:\\", plat::DriveType::kRemote},
       {"P:\\", plat::DriveType::kRemote},
       {"R:\\", plat::DriveType::kRemote},
       {"Q:\\", plat::DriveType::kNoRootDirectory},

@@ -1,0 +1,289 @@
+// The installation locator, called as the installer script calls it: through InstQVP's
+// exports, in a machine with fixed drives C:, D:, E:, a floppy F: and network drives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/locator.h"
+#include "platform/directory.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/modules.h"
+#include "tests/unit/test_support.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "platform/posix/machine.h"
+#endif
+
+using namespace testing_support;
+
+namespace {
+
+#ifdef _WIN32
+#define TEST_CALL __stdcall
+const char kLibrary[] = "InstQVP.dll";
+#else
+#define TEST_CALL
+const char kLibrary[] = "InstQVP.so";
+#endif
+using FindCall = int(TEST_CALL*)(char*);
+using InDirectoryCall = int(TEST_CALL*)(const char*);
+
+const char kIni[] = "C:\\windows\\QV400.INI";
+const char kOldIni[] = "C:\\windows\\QV300.INI";
+const char kApplets[] = "[APPLETS]\r\nQuorvex Programming=33025,QVP4x.EXE\r\n";
+
+// Creates a file and the directories above it.
+void MakeFile(const std::string& path) {
+  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
+    plat::MakeDirectory(path.substr(0, at).c_str());
+  }
+  ASSERT_TRUE(WriteFile(path, "marker")) << path;
+}
+
+class Locator : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_library = plat::LoadModule(kLibrary); }
+  static void TearDownTestSuite() {
+    if (s_library != nullptr) plat::UnloadModule(s_library);
+  }
+
+  void SetUp() override {
+    ASSERT_NE(nullptr, s_library);
+    find_ = reinterpret_cast<FindCall>(plat::ModuleExport(s_library, "FindQuorvex"));
+    inDirectory_ = reinterpret_cast<InDirectoryCall>(plat::ModuleExport(s_library, "IsQuorvexInDirectory"));
+    ASSERT_NE(nullptr, find_);
+    ASSERT_NE(nullptr, inDirectory_);
+    saved_ = CurrentDir();
+  }
+
+  void TearDown() override {
+    for (const std::string& file : made_) {
+      plat::SetHidden(file.c_str(), false);
+      plat::DeleteFileAt(file.c_str());
+    }
+    for (const std::string& dir : hidden_) plat::SetHidden(dir.c_str(), false);
+    plat::DeleteFileAt(kIni);
+    plat::DeleteFileAt(kOldIni);
+    plat::ChangeDirectory(saved_.c_str());
+  }
+
+  // The machine of one case: the product INI files and the files on the drives.
+  void Arrange(const std::string& ini, const std::vector<std::string>& files, const std::string& oldIni = "") {
+    plat::DeleteFileAt(kIni);
+    plat::DeleteFileAt(kOldIni);
+    if (!ini.empty()) {
+      ASSERT_TRUE(WriteFile(kIni, ini));
+    }
+    if (!oldIni.empty()) {
+      ASSERT_TRUE(WriteFile(kOldIni, oldIni));
+    }
+    for (const std::string& file : files) {
+      MakeFile(file);
+      made_.push_back(file);
+    }
+  }
+
+  void Hide(const std::string& path) {
+    ASSERT_TRUE(plat::SetHidden(path.c_str(), true)) << path;
+    hidden_.push_back(path);
+  }
+
+  static void* s_library;
+  FindCall find_ = nullptr;
+  InDirectoryCall inDirectory_ = nullptr;
+  std::string saved_;
+  std::vector<std::string> made_;
+  std::vector<std::string> hidden_;
+};
+void* Locator::s_library = nullptr;
+
+struct FindCase {
+  const char* name;
+  std::string ini;
+  std::vector<std::string> files;
+  int result;
+  const char* buffer;  // what FindQuorvex leaves in the buffer; null: untouched
+  std::string oldIni;
+};
+
+TEST_F(Locator, FindQuorvexPrefersTheSettingsThenTheDefaultsThenTheDrives) {
+  const std::string marker = kMarkerFile;
+  const FindCase cases[] = {
+      {"no APPLETS section", "[PATHS]\r\nX=1\r\n", {"C:\\QUORVEX4\\BIN\\" + marker}, 0, nullptr, ""},
+      {"no QV400.INI at all", "", {"C:\\QUORVEX4\\BIN\\" + marker}, 0, nullptr, ""},
+      {"first program without .EXE", "[APPLETS]\r\nEditor=33025,Editor\r\nB=1,QVP4x.EXE\r\n",
+       {"C:\\QUORVEX4\\BIN\\" + marker}, 0, nullptr, ""},
+      {"first program without a comma", "[APPLETS]\r\nEditor=QVP4x.EXE\r\n", {"C:\\QUORVEX4\\BIN\\" + marker}, 0,
+       nullptr, ""},
+      {"first program EMPTY", "[APPLETS]\r\nEditor=EMPTY\r\n", {"C:\\QUORVEX4\\BIN\\" + marker}, 0, nullptr, ""},
+      {"the projects setting wins",
+       std::string(kApplets) + "[PATHS]\r\nPROJECT PATH=D:\\WORK\\PROJECTS\r\n",
+       {"D:\\WORK\\PROJECTS\\readme.txt", "D:\\WORK\\BIN\\" + marker, "C:\\QUORVEX4\\BIN\\" + marker}, 1,
+       "D:\\WORK\\", ""},
+      {"the old version's projects setting", kApplets,
+       {"D:\\OLDWORK\\PROJECTS\\readme.txt", "D:\\OLDWORK\\BIN\\" + marker, "C:\\QUORVEX4\\BIN\\" + marker}, 1,
+       "D:\\OLDWORK\\", "[PATHS]\r\nPROJECT PATH=D:\\OLDWORK\\PROJECTS\r\n"},
+      {"a projects setting that does not exist", std::string(kApplets) + "[PATHS]\r\nPROJECT PATH=D:\\NONE\\P\r\n",
+       {"C:\\QUORVEX32\\BIN\\" + marker}, 1, "C:\\QUORVEX32\\", ""},
+      {"the first default directory first", kApplets,
+       {"C:\\QUORVEX32\\BIN\\" + marker, "C:\\QUORVEX4\\BIN\\" + marker}, 1, "C:\\QUORVEX4\\", ""},
+      {"drive C before drive D", kApplets, {"D:\\QUORVEX4\\BIN\\" + marker, "C:\\QUORVX\\BIN\\" + marker}, 1,
+       "C:\\QUORVX\\", ""},
+      {"in a subdirectory of BIN", kApplets, {"C:\\QUORVEX4\\BIN\\SUB\\" + marker}, 1, "C:\\QUORVEX4\\", ""},
+      {"found by the walk of the drives", kApplets, {"E:\\APPS\\PLC\\BIN\\" + marker}, 1, "E:\\APPS\\PLC\\", ""},
+      {"cut at the first BIN", kApplets, {"C:\\CABINET\\QUORVEX4\\BIN\\" + marker}, 1, "C:\\CA", ""},
+      {"no BIN in the path", kApplets, {"E:\\TOOLS\\" + marker}, 0, "E:\\TOOLS\\Pelmo40.DLL", ""},
+      {"only on a network drive", kApplets, {"N:\\QUORVEX4\\BIN\\" + marker}, 0, nullptr, ""},
+      {"only on a floppy", kApplets, {"F:\\QUORVEX4\\BIN\\" + marker}, 0, nullptr, ""},
+  };
+  for (const FindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrange(c.ini, c.files, c.oldIni);
+    ASSERT_EQ(0, plat::ChangeDirectory("E:\\"));
+    char buffer[260];
+    std::memset(buffer, '#', sizeof buffer);
+    buffer[259] = '\0';
+    EXPECT_EQ(c.result, find_(buffer));
+    if (c.buffer != nullptr) {
+      EXPECT_STRCASEEQ(c.buffer, buffer);
+    } else {
+      EXPECT_EQ(std::string(259, '#'), buffer) << "the buffer stays untouched";
+    }
+    EXPECT_STRCASEEQ("E:\\", CurrentDir().c_str()) << "the current drive and directory come back";
+    TearDown();
+    made_.clear();
+  }
+}
+
+TEST_F(Locator, FindQuorvexSkipsHiddenEntries) {
+  Arrange(kApplets, {"C:\\QUORVEX4\\BIN\\SECRET\\Pelmo40.DLL"});
+  Hide("C:\\QUORVEX4\\BIN\\SECRET");
+  char buffer[260] = "";
+  EXPECT_EQ(0, find_(buffer));
+  TearDown();
+  made_.clear();
+  hidden_.clear();
+
+  Arrange(kApplets, {"C:\\QUORVEX32\\BIN\\Pelmo40.DLL"});
+  Hide("C:\\QUORVEX32\\BIN\\Pelmo40.DLL");
+  EXPECT_EQ(0, find_(buffer));
+}
+
+TEST_F(Locator, IsQuorvexInDirectoryLooksBelowBin) {
+  const std::string markerIn = "D:\\INST\\BIN\\Pelmo40.DLL";
+  const struct {
+    const char* name;
+    std::string ini;
+    std::vector<std::string> files;
+    const char* directory;
+    int result;
+  } cases[] = {
+      {"marker in BIN", kApplets, {"D:\\INST1\\BIN\\Pelmo40.DLL"}, "D:\\INST1", 1},
+      {"with a trailing backslash", kApplets, {"D:\\INST2\\BIN\\Pelmo40.DLL"}, "d:\\inst2\\", 1},
+      {"marker deeper in BIN", kApplets, {"D:\\INST3\\BIN\\X\\Y\\Pelmo40.DLL"}, "D:\\INST3", 1},
+      {"a listed program instead of the marker", kApplets, {"D:\\INST4\\BIN\\qvp4x.exe"}, "D:\\INST4", 1},
+      {"keys skipped until one fits",
+       "[APPLETS]\r\nA=EMPTY\r\nB=no program\r\nC=12,nocomma.EXE;x\r\nD=7,Tool.exe extra\r\n",
+       {"D:\\INST5\\BIN\\TOOL.EXE"}, "D:\\INST5", 1},
+      {"a program not listed", kApplets, {"D:\\INST6\\BIN\\other.exe"}, "D:\\INST6", 0},
+      {"no BIN directory", kApplets, {"D:\\INST7\\Pelmo40.DLL"}, "D:\\INST7", 0},
+      {"no APPLETS section", "[PATHS]\r\nX=1\r\n", {"D:\\INST8\\BIN\\Pelmo40.DLL"}, "D:\\INST8", 0},
+      {"a drive that does not exist", kApplets, {}, "Q:\\INST", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrange(c.ini, c.files);
+    ASSERT_EQ(0, plat::ChangeDirectory("C:\\"));
+    EXPECT_EQ(c.result, inDirectory_(c.directory));
+    TearDown();
+    made_.clear();
+  }
+}
+
+TEST_F(Locator, IsQuorvexInDirectoryLeavesItsDriveCurrent) {
+  Arrange(kApplets, {"D:\\KEEP\\BIN\\Pelmo40.DLL"});
+  ASSERT_EQ(0, plat::ChangeDirectory("D:\\"));
+  ASSERT_EQ(0, plat::ChangeDirectory("C:\\windows"));
+  EXPECT_EQ(1, inDirectory_("D:\\KEEP"));
+  EXPECT_EQ(4, plat::GetCurrentDrive());
+  EXPECT_STRCASEEQ("D:\\", CurrentDir().c_str());
+  // A drive that does not exist changes nothing.
+  EXPECT_EQ(0, inDirectory_("Q:\\KEEP"));
+  EXPECT_STRCASEEQ("D:\\", CurrentDir().c_str());
+}
+
+TEST(CutPathAtBin, CutsBeforeTheFirstBinAnywhere) {
+  const struct {
+    const char* path;
+    int result;
+    const char* cut;
+  } cases[] = {
+      {"C:\\QUORVEX4\\BIN\\Pelmo40.DLL", 1, "C:\\QUORVEX4\\"},
+      {"C:\\QUORVEX4\\bin\\sub\\Pelmo40.DLL", 1, "C:\\QUORVEX4\\"},
+      {"C:\\CABINET\\QUORVEX4\\BIN\\Pelmo40.DLL", 1, "C:\\CA"},
+      {"C:\\TOOLS\\Pelmo40.DLL", 0, "C:\\TOOLS\\Pelmo40.DLL"},
+      {"BIN", 1, ""},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    char path[260];
+    std::strcpy(path, c.path);
+    EXPECT_EQ(c.result, CutPathAtBin(path));
+    EXPECT_STREQ(c.cut, path);
+  }
+}
+
+TEST(FindFileInTree, PassesOverPathsThatWouldNotFit) {
+  // A tree deeper than a path can name: the marker at the bottom is never reached, and nothing
+  // is cut into another path on the way.
+  std::string deep = FreshDir("deep-tree");
+  const std::string top = deep;
+  while (deep.size() < 250) {
+    deep += "DEEPDIR\\";
+    ASSERT_EQ(0, plat::MakeDirectory(deep.c_str())) << deep;
+  }
+  ASSERT_TRUE(WriteFile(deep + "Deep.MRK", "x"));
+  char found[260];
+  std::strcpy(found, "untouched");
+  EXPECT_EQ(0, FindFileInTree("Deep.MRK", found, top.c_str()));
+  EXPECT_STREQ("untouched", found);
+  // Within reach it is found, spelled as the listing spells it.
+  ASSERT_TRUE(WriteFile(top + "DEEPDIR\\deep.mrk", "x"));
+  EXPECT_EQ(1, FindFileInTree("Deep.MRK", found, top.c_str()));
+  EXPECT_STREQ((top + "DEEPDIR\\deep.mrk").c_str(), found);
+}
+
+}  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// Links on the Linux machine: a tree whose links lead back up must still end.
+TEST(FindFileInTree, EndsInATreeWhoseLinksLeadBackUp) {
+  const std::string top = FreshDir("link-loop");
+  ASSERT_EQ(0, plat::MakeDirectory((top + "A").c_str()));
+  ASSERT_EQ(0, plat::MakeDirectory((top + "B").c_str()));
+  std::string a;
+  std::string b;
+  ASSERT_TRUE(plat::posix::HostPath((top + "A").c_str(), &a));
+  ASSERT_TRUE(plat::posix::HostPath((top + "B").c_str(), &b));
+  // Two links to the top in each of two directories: without care, a walk of 2^n paths.
+  for (const std::string& dir : {a, b}) {
+    ASSERT_EQ(0, symlink("..", (dir + "/up1").c_str()));
+    ASSERT_EQ(0, symlink("..", (dir + "/up2").c_str()));
+  }
+  ASSERT_EQ(0, symlink(b.c_str(), (a + "/toB").c_str()));  // a link sideways is followed
+  ASSERT_TRUE(WriteFile(top + "B\\Found.MRK", "x"));
+  char found[260] = "";
+  EXPECT_EQ(0, FindFileInTree("Absent.MRK", found, top.c_str()));
+  EXPECT_EQ(1, FindFileInTree("Found.MRK", found, (top + "A").c_str()));
+  EXPECT_STREQ((top + "A\\toB\\Found.MRK").c_str(), found);
+}
+}  // namespace
+#endif
