@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/win32/attributes.h"
+
 namespace plat {
 
 struct DirectoryListing::State {
@@ -35,11 +37,7 @@ bool DirectoryListing::Next(DirectoryEntry* entry) {
 }
 
 bool SetHidden(const char* path, bool hidden) {
-  const DWORD attributes = GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  const DWORD wanted = hidden ? (attributes | FILE_ATTRIBUTE_HIDDEN)
-                              : (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
-  return SetFileAttributesA(path, wanted) != 0;
+  return win32::SetAttributeBit(path, FILE_ATTRIBUTE_HIDDEN, hidden);
 }
 
 }  // namespace plat

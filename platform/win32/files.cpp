@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+#include "platform/win32/attributes.h"
+
 namespace plat {
 
 namespace {
@@ -75,12 +77,18 @@ bool DeleteFileAt(const char* path) { return DeleteFileA(path) != 0; }
 
 bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-bool SetReadOnly(const char* path, bool readOnly) {
+namespace win32 {
+
+bool SetAttributeBit(const char* path, unsigned long bit, bool on) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  const DWORD wanted = readOnly ? (attributes | FILE_ATTRIBUTE_READONLY)
-                                : (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-  return SetFileAttributesA(path, wanted) != 0;
+  return SetFileAttributesA(path, on ? (attributes | bit) : (attributes & ~bit)) != 0;
+}
+
+}  // namespace win32
+
+bool SetReadOnly(const char* path, bool readOnly) {
+  return win32::SetAttributeBit(path, FILE_ATTRIBUTE_READONLY, readOnly);
 }
 
 bool IsDirectory(const char* path) {
