@@ -72,7 +72,10 @@ bool DirectoryListing::Next(DirectoryEntry* entry) {
       struct stat lst;
       if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
         const std::string target = RealPathOf(path);
-        if (target.empty() || m_state->real.compare(0, target.size(), target) == 0) continue;
+        const bool above = m_state->real == target ||
+                           (m_state->real.compare(0, target.size(), target) == 0 &&
+                            (target == "/" || m_state->real[target.size()] == '/'));
+        if (target.empty() || above) continue;
       }
     }
     std::memcpy(entry->name, name.c_str(), name.size() + 1);

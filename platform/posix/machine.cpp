@@ -178,7 +178,10 @@ bool HostPath(const char* path, std::string* host) {
     size_t end = full.find('\\', start);
     if (end == std::string::npos) end = full.size();
     std::string part = full.substr(start, end - start);
-    if (matching) {
+    struct stat st;
+    if (matching && lstat((out + "/" + part).c_str(), &st) == 0) {
+      // Spelled as on disk already: no need to read the directory.
+    } else if (matching) {
       std::string found = FindNameInDirectory(out, part);
       if (found.empty()) {
         matching = false;
