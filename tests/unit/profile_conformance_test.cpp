@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/directory.h"
 #include "platform/profile.h"
 #include "tests/unit/json.h"
 #include "tests/unit/test_support.h"
@@ -141,6 +142,33 @@ TEST(ProfileConformance, EveryRecordedCaseBehavesAsRecorded) {
     if (readOnly) plat::SetReadOnly(places.file.c_str(), false);
   }
   plat::ChangeDirectory(saved.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfileWrite, LeavesNothingButTheFileBehind) {
+  const std::string dir = FreshDir("profile-rewrite");
+  const std::string file = dir + "settings.ini";
+  ASSERT_TRUE(WriteFile(file, "[A]\r\nk=1\r\n"));
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(plat::WriteProfileValue("A", ("key" + std::to_string(i)).c_str(), "value", file.c_str()));
+  }
+  ASSERT_TRUE(plat::WriteProfileValue("A", "k", nullptr, file.c_str()));
+  ASSERT_TRUE(plat::WriteProfileValue("B", "x", "y", file.c_str()));
+  std::vector<std::string> names;
+  plat::DirectoryListing listing((dir + "*.*").c_str());
+  plat::DirectoryEntry entry;
+  while (listing.Next(&entry)) {
+    if (std::string(entry.name) != "." && std::string(entry.name) != "..") names.push_back(entry.name);
+  }
+  EXPECT_EQ(std::vector<std::string>{"settings.ini"}, names);
+  const auto text = ReadFile(file);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(0u, text->find("[A]\r\nkey0=value\r\n"));
+  EXPECT_NE(std::string::npos, text->find("key19=value\r\n[B]\r\nx=y\r\n"));
+  EXPECT_EQ(std::string::npos, text->find("k=1"));
 }
 
 }  // namespace
