@@ -34,6 +34,9 @@ run() {
     grep -qs '\[' "$scratch/redirected.out" && break
     sleep 0.1
   done
+  # The prompt is written before the program waits for a key: let it get there, so that a key's
+  # escape sequence reaches the console in one piece.
+  sleep 0.5
   for key in "$@"; do
     tmux send-keys -t "$session" "$key"
     sleep 0.4
