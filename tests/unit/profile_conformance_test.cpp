@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/directory.h"
 #include "platform/profile.h"
+#include "standins/sample_medium.h"
 #include "tests/unit/json.h"
 #include "tests/unit/test_support.h"
 
@@ -107,9 +108,9 @@ void RunCall(const Json& call, const std::string& fileArg) {
   }
 }
 
-TEST(ProfileConformance, EveryRecordedCaseBehavesAsRecorded) {
-  const auto text = ReadFile(ProfileCasesPath());
-  ASSERT_TRUE(text.has_value()) << "cannot read the vectors at " << ProfileCasesPath();
+void ReplayCases(const std::string& path) {
+  const auto text = ReadFile(path);
+  ASSERT_TRUE(text.has_value()) << "cannot read the vectors at " << path;
   Json vectors;
   size_t where = 0;
   ASSERT_TRUE(ParseJson(*text, &vectors, &where)) << "not JSON at offset " << where;
@@ -142,6 +143,14 @@ TEST(ProfileConformance, EveryRecordedCaseBehavesAsRecorded) {
     if (readOnly) plat::SetReadOnly(places.file.c_str(), false);
   }
   plat::ChangeDirectory(saved.c_str());
+}
+
+TEST(ProfileConformance, EveryRecordedCaseBehavesAsRecorded) { ReplayCases(ProfileCasesPath()); }
+
+// Cases of our own, written from the behaviour table for what the recorded file leaves out;
+// under Wine they check the table, on Linux the layer.
+TEST(ProfileConformance, FurtherCasesFromTheBehaviourTable) {
+  ReplayCases(std::string(OwnBinDirectory()) + "profile-extra-cases.json");
 }
 
 }  // namespace
