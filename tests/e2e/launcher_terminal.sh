@@ -6,6 +6,8 @@ set -uo pipefail
 bin=$(cd "$1" && pwd)
 here=$(dirname "$0")
 . "$here/lib.sh"
+# A tmux server of this script's own, ended with it.
+socket=qvp-launcher-$$
 : "${QVP_PREFIX:?the test machine}"
 scratch=$(drive_d "$QVP_PREFIX")/e2e-terminal
 rm -rf "$scratch"
@@ -71,33 +73,33 @@ check "[failure] the sources stay" test -e "$medium/SETUP.EXE"
 if command -v tmux >/dev/null; then
   medium=$(make_medium tmux)
   session=qvp-e2e-$$
-  tmux new-session -d -s "$session" -x 100 -y 30 \
+  tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
     "cd '$medium' && '$bin/SetupQVP'; echo LAUNCHER-ENDED; sleep 30"
   for _ in $(seq 50); do
-    tmux capture-pane -p -t "$session" | grep -q "Make Disks" && break
+    tmux -L "$socket" capture-pane -p -t "$session" | grep -q "Make Disks" && break
     sleep 0.1
   done
-  tmux capture-pane -p -t "$session" >"$scratch/tmux-dialog.txt"
+  tmux -L "$socket" capture-pane -p -t "$session" >"$scratch/tmux-dialog.txt"
   check "[tmux] the dialog shows its caption" grep -q "Setup Quorvex32-Programming" "$scratch/tmux-dialog.txt"
   check "[tmux] the dialog shows its three buttons" \
     grep -q "(M)ake Disks.*(I)nstall.*Cancel" "$scratch/tmux-dialog.txt"
-  tmux send-keys -t "$session" m
+  tmux -L "$socket" send-keys -t "$session" m
   # The batch file asks through Pickey in the same terminal.
   for _ in $(seq 100); do
-    tmux capture-pane -p -t "$session" | grep -qF "[YN]?" && break
+    tmux -L "$socket" capture-pane -p -t "$session" | grep -qF "[YN]?" && break
     sleep 0.1
   done
-  tmux capture-pane -p -t "$session" >"$scratch/tmux-question.txt"
+  tmux -L "$socket" capture-pane -p -t "$session" >"$scratch/tmux-question.txt"
   check "[tmux] the batch file asks its question" grep -qF "[YN]?" "$scratch/tmux-question.txt"
-  tmux send-keys -t "$session" x
+  tmux -L "$socket" send-keys -t "$session" x
   sleep 0.3
-  tmux send-keys -t "$session" y
+  tmux -L "$socket" send-keys -t "$session" y
   for _ in $(seq 100); do
-    tmux capture-pane -p -t "$session" | grep -q LAUNCHER-ENDED && break
+    tmux -L "$socket" capture-pane -p -t "$session" | grep -q LAUNCHER-ENDED && break
     sleep 0.1
   done
-  tmux capture-pane -p -t "$session" >"$scratch/tmux-end.txt"
-  tmux kill-session -t "$session" 2>/dev/null
+  tmux -L "$socket" capture-pane -p -t "$session" >"$scratch/tmux-end.txt"
+  tmux -L "$socket" kill-server 2>/dev/null
   check "[tmux] the launcher ended after the key" grep -q LAUNCHER-ENDED "$scratch/tmux-end.txt"
   log=$medium/STANDARD/STANDIN.LOG
   check "[tmux] the disk-making batch file ran" \

@@ -7,6 +7,8 @@ bin=$(cd "$1" && pwd)
 kind=$2
 here=$(dirname "$0")
 . "$here/lib.sh"
+# A tmux server of this script's own, ended with it.
+socket=qvp-pickey-$$
 if [ "$kind" = wine ]; then
   machine=${WINEPREFIX:?the test machine}
   pickey="env WINEDEBUG=-all wine P:\\\\Pickey.exe"
@@ -17,20 +19,20 @@ fi
 scratch=$(drive_d "$machine")/e2e-pickey
 rm -rf "$scratch"
 mkdir -p "$scratch"
-session=qvp-pickey-$$
-trap 'tmux kill-session -t "$session" 2>/dev/null' EXIT
+# A terminal of its own for each case, all closed with this script's server at the end.
+trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
 
 # run CASE "ARGS" [> REDIRECT] KEY...: Pickey started with ARGS in a fresh terminal, the keys
 # typed one by one; leaves the screen in $scratch/CASE.screen and the exit code in $code.
 run() {
   local name=$1 args=$2
   shift 2
-  tmux kill-session -t "$session" 2>/dev/null
-  tmux new-session -d -s "$session" -x 100 -y 30 \
+  session=$name
+  tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
     "cd '$scratch' && $pickey $args; echo EXIT=\$?; sleep 60"
   # Typing starts once the program shows it is up: its prompt, on the screen or in the file.
   for _ in $(seq 100); do
-    tmux capture-pane -p -t "$session" | grep -qE '\[|EXIT=' && break
+    tmux -L "$socket" capture-pane -p -t "$session" | grep -qE '\[|EXIT=' && break
     grep -qs '\[' "$scratch/redirected.out" && break
     sleep 0.1
   done
@@ -38,14 +40,14 @@ run() {
   # escape sequence reaches the console in one piece.
   sleep 0.5
   for key in "$@"; do
-    tmux send-keys -t "$session" "$key"
+    tmux -L "$socket" send-keys -t "$session" "$key"
     sleep 0.4
   done
   for _ in $(seq 50); do
-    tmux capture-pane -p -t "$session" | grep -q "EXIT=" && break
+    tmux -L "$socket" capture-pane -p -t "$session" | grep -q "EXIT=" && break
     sleep 0.2
   done
-  tmux capture-pane -p -t "$session" >"$scratch/$name.screen"
+  tmux -L "$socket" capture-pane -p -t "$session" >"$scratch/$name.screen"
   code=$(sed -n 's/.*EXIT=\([0-9]*\).*/\1/p' "$scratch/$name.screen" | head -1)
 }
 
@@ -90,11 +92,11 @@ check "[rejected] exit code 0" test "${code:-}" = 0
 check "[rejected] no prompt" test "$(prompts rejected "[")" -eq 0
 # Interrupted while it waits for a key, the Linux build leaves the terminal as it found it.
 if [ "$kind" = native ]; then
-  tmux kill-session -t "$session" 2>/dev/null
-  tmux new-session -d -s "$session" -x 100 -y 30 \
+  session=interrupted
+  tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
     "cd '$scratch' && stty -a >stty-before.txt; $pickey /C:QZ; stty -a >stty-after.txt; echo EXIT=\$?; sleep 60"
   for _ in $(seq 100); do
-    tmux capture-pane -p -t "$session" | grep -qF "[QZ]?" && break
+    tmux -L "$socket" capture-pane -p -t "$session" | grep -qF "[QZ]?" && break
     sleep 0.1
   done
   sleep 0.3
