@@ -11,11 +11,9 @@ enum ErrorNumber {
   kErrNone = 0,
   kErrNoEntry = 2,    // ENOENT
   kErrIo = 5,         // EIO
-  kErrBadHandle = 9,  // EBADF
   kErrNoMemory = 12,  // ENOMEM
   kErrAccess = 13,    // EACCES
   kErrExists = 17,    // EEXIST
-  kErrInvalid = 22,   // EINVAL
   kErrNoSpace = 28,   // ENOSPC
   kErrNameTooLong = 38,  // ENAMETOOLONG as the Windows run-time library numbers it
 };

@@ -13,14 +13,10 @@ using WindowHandle = std::uintptr_t;
 
 // Message and notification numbers, as Windows numbers them.
 enum : unsigned {
-  kMsgSetIcon = 0x0080,
   kMsgPaint = 0x000F,
-  kMsgIconEraseBackground = 0x0027,
   kMsgQueryDragIcon = 0x0037,
   kMsgCommand = 0x0111,
   kNotifyButtonClicked = 0,
-  kIconBig = 1,
-  kIconSmall = 0,
 };
 
 enum : int { kIdOk = 1, kIdCancel = 2, kIdHelp = 0xE146 };
