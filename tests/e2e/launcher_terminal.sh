@@ -75,29 +75,20 @@ if command -v tmux >/dev/null; then
   session=qvp-e2e-$$
   tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
     "cd '$medium' && '$bin/SetupQVP'; echo LAUNCHER-ENDED; sleep 30"
-  for _ in $(seq 50); do
-    tmux -L "$socket" capture-pane -p -t "$session" | grep -q "Make Disks" && break
-    sleep 0.1
-  done
+  wait_screen "$session" "Make Disks"
   tmux -L "$socket" capture-pane -p -t "$session" >"$scratch/tmux-dialog.txt"
   check "[tmux] the dialog shows its caption" grep -q "Setup Quorvex32-Programming" "$scratch/tmux-dialog.txt"
   check "[tmux] the dialog shows its three buttons" \
     grep -q "(M)ake Disks.*(I)nstall.*Cancel" "$scratch/tmux-dialog.txt"
   tmux -L "$socket" send-keys -t "$session" m
   # The batch file asks through Pickey in the same terminal.
-  for _ in $(seq 100); do
-    tmux -L "$socket" capture-pane -p -t "$session" | grep -qF "[YN]?" && break
-    sleep 0.1
-  done
+  wait_screen "$session" "[YN]?"
   tmux -L "$socket" capture-pane -p -t "$session" >"$scratch/tmux-question.txt"
   check "[tmux] the batch file asks its question" grep -qF "[YN]?" "$scratch/tmux-question.txt"
   tmux -L "$socket" send-keys -t "$session" x
   sleep 0.3
   tmux -L "$socket" send-keys -t "$session" y
-  for _ in $(seq 100); do
-    tmux -L "$socket" capture-pane -p -t "$session" | grep -q LAUNCHER-ENDED && break
-    sleep 0.1
-  done
+  wait_screen "$session" "LAUNCHER-ENDED"
   tmux -L "$socket" capture-pane -p -t "$session" >"$scratch/tmux-end.txt"
   tmux -L "$socket" kill-server 2>/dev/null
   check "[tmux] the launcher ended after the key" grep -q LAUNCHER-ENDED "$scratch/tmux-end.txt"

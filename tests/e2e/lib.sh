@@ -31,3 +31,14 @@ tree_state() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r md5sum
 record_field() {  # record_field FILE FIELD
   sed -n "s/^$2=//p" "$1" | tr -d '\r' | head -1
 }
+
+# wait_screen SESSION TEXT [TENTHS]: waits (10 seconds unless told) until the screen of a tmux
+# session on this script's server ($socket) shows TEXT, as a fixed string.
+wait_screen() {
+  local tries=${3:-100}
+  for _ in $(seq "$tries"); do
+    tmux -L "$socket" capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}

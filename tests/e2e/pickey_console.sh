@@ -43,10 +43,7 @@ run() {
     tmux -L "$socket" send-keys -t "$session" "$key"
     sleep 0.4
   done
-  for _ in $(seq 50); do
-    tmux -L "$socket" capture-pane -p -t "$session" | grep -q "EXIT=" && break
-    sleep 0.2
-  done
+  wait_screen "$session" "EXIT=" 100
   tmux -L "$socket" capture-pane -p -t "$session" >"$scratch/$name.screen"
   code=$(sed -n 's/.*EXIT=\([0-9]*\).*/\1/p' "$scratch/$name.screen" | head -1)
 }
@@ -95,10 +92,7 @@ if [ "$kind" = native ]; then
   session=interrupted
   tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
     "cd '$scratch' && stty -a >stty-before.txt; $pickey /C:QZ; stty -a >stty-after.txt; echo EXIT=\$?; sleep 60"
-  for _ in $(seq 100); do
-    tmux -L "$socket" capture-pane -p -t "$session" | grep -qF "[QZ]?" && break
-    sleep 0.1
-  done
+  wait_screen "$session" "[QZ]?"
   sleep 0.3
   pkill -TERM -f "^$pickey /C:QZ"
   for _ in $(seq 50); do [ -s "$scratch/stty-after.txt" ] && break; sleep 0.1; done
