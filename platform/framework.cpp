@@ -55,8 +55,6 @@ CWinApp* CWinApp::Current() { return g_currentApp; }
 
 int CWinApp::InitInstance() { return 1; }
 
-const MessageMap* CWinApp::GetMessageMap() const { return CCmdTarget::GetMessageMap(); }
-
 const char* CWinApp::AppName() const {
   if (m_pszAppName != nullptr) return m_pszAppName;
   if (m_appNameBuffer[0] == '\0') {

@@ -74,7 +74,6 @@ class CWinApp : public CCmdTarget {
   ~CWinApp() override;
 
   virtual int InitInstance();
-  const MessageMap* GetMessageMap() const override;
 
   // The application's name: the caption of every framework message box.
   const char* AppName() const;

@@ -20,19 +20,6 @@ const char kPickeyBuilt[] = "Pickey";
 #endif
 const char kBatchStandin[] = "StandinMakeDisk.bat";
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const plat::FileCalls& io = plat::Files();
-  int error = 0;
-  int fd = io.open(path.c_str(), plat::OpenMode::kCreateNewBinary, &error);
-  if (fd < 0 && error == plat::kErrExists) {
-    fd = io.open(path.c_str(), plat::OpenMode::kTruncateBinary, &error);
-  }
-  if (fd < 0) return false;
-  const int n = bytes.empty() ? 0 : io.write(fd, bytes.data(), static_cast<unsigned>(bytes.size()), &error);
-  io.close(fd);
-  return n == static_cast<int>(bytes.size());
-}
-
 // Recognisable contents, sized so that some files take more than one copy pass.
 std::string SampleContents(const char* name) {
   std::string text = std::string("Quorvex sample medium: ") + name + "\r\n";
@@ -48,6 +35,20 @@ std::string SampleContents(const char* name) {
 }
 
 }  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  // The platform's own calls: what a test injects into the code under test must not reach here.
+  const plat::FileCalls& io = plat::PlatformFileCalls();
+  int error = 0;
+  int fd = io.open(path.c_str(), plat::OpenMode::kCreateNewBinary, &error);
+  if (fd < 0 && error == plat::kErrExists) {
+    fd = io.open(path.c_str(), plat::OpenMode::kTruncateBinary, &error);
+  }
+  if (fd < 0) return false;
+  const int n = bytes.empty() ? 0 : io.write(fd, bytes.data(), static_cast<unsigned>(bytes.size()), &error);
+  io.close(fd);
+  return n == static_cast<int>(bytes.size());
+}
 
 const char* OwnBinDirectory() {
   static char dir[260] = "";

@@ -2,6 +2,8 @@
 // stand-ins for the outside programs under their medium names.
 #pragma once
 
+#include <string>
+
 // Bit n set: data(n+2).cab is made (bit 0: data2.cab ... bit 7: data9.cab).
 constexpr unsigned kSomeCabinets = 0x3;  // data2.cab and data3.cab
 
@@ -9,6 +11,9 @@ constexpr unsigned kSomeCabinets = 0x3;  // data2.cab and data3.cab
 // stand-ins from standinDir. False, with a reason in *why, when a file could not be made.
 bool BuildSampleMedium(const char* directory, const char* standinDir, unsigned cabinetMask,
                        const char** why);
+
+// Creates or replaces the file at path (a Windows path) with exactly these bytes.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // The directory this program's file lies in (the build's bin directory), with a trailing
 // backslash; "" when it cannot be told.

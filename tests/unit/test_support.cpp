@@ -40,16 +40,7 @@ std::string MakeMediumIn(const std::string& name, unsigned cabinetMask) {
   return dir;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  const plat::FileCalls& io = plat::PlatformFileCalls();
-  int error = 0;
-  int fd = io.open(path.c_str(), plat::OpenMode::kCreateNewBinary, &error);
-  if (fd < 0 && error == plat::kErrExists) fd = io.open(path.c_str(), plat::OpenMode::kTruncateBinary, &error);
-  if (fd < 0) return false;
-  const int n = bytes.empty() ? 0 : io.write(fd, bytes.data(), static_cast<unsigned>(bytes.size()), &error);
-  io.close(fd);
-  return n == static_cast<int>(bytes.size());
-}
+bool WriteFile(const std::string& path, const std::string& bytes) { return WriteWholeFile(path, bytes); }
 
 std::optional<std::string> ReadFile(const std::string& path) {
   const plat::FileCalls& io = plat::PlatformFileCalls();
