@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -21,17 +22,6 @@ long LastBackslash(const char* path) {
   return last;
 }
 
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a;
-    char y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
-}
-
 }  // namespace
 
 bool EnsureTrailingBackslash(char* path, std::size_t bufferSize) {
@@ -44,16 +34,20 @@ bool EnsureTrailingBackslash(char* path, std::size_t bufferSize) {
   return true;
 }
 
-bool AppendToPath(char* path, std::size_t bufferSize, const char* name) {
-  const std::size_t length = std::strlen(path);
-  const std::size_t extra = std::strlen(name);
-  if (length + extra + 1 > bufferSize) return false;
-  std::memcpy(path + length, name, extra + 1);
+bool JoinPath(char* out, std::size_t outSize, const char* directory, const char* name) {
+  const std::size_t length = std::strlen(directory);
+  const bool needsBackslash = length > 0 && LastBackslash(directory) != static_cast<long>(length) - 1;
+  const std::size_t nameLength = std::strlen(name);
+  const std::size_t total = length + (needsBackslash ? 1 : 0) + nameLength;
+  if (total + 1 > outSize) return false;
+  if (out != directory) std::memmove(out, directory, length);
+  if (needsBackslash) out[length] = '\\';
+  std::memcpy(out + total - nameLength, name, nameLength + 1);
   return true;
 }
 
 int CopyOneFile(const char* sourcePath, const char* destPath) {
-  if (SameNameIgnoringCase(sourcePath, destPath)) return 0;
+  if (plat::EqualIgnoringCase(sourcePath, destPath)) return 0;
   const plat::FileCalls& io = plat::Files();
 
   int error = 0;

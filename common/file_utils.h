@@ -3,14 +3,18 @@
 
 #include <cstddef>
 
+#include "platform/path_size.h"
+
 // Appends one backslash to a non-empty directory path whose last backslash is not its last
 // character, so that a name can be joined to it. The search for the last backslash takes
 // double-byte characters of the ANSI code page whole. Returns false, leaving the path unchanged,
 // when the buffer of bufferSize bytes has no room for the backslash.
 bool EnsureTrailingBackslash(char* path, std::size_t bufferSize);
 
-// Appends name to path when the result fits in bufferSize bytes; false (path unchanged) if not.
-bool AppendToPath(char* path, std::size_t bufferSize, const char* name);
+// The one way a directory and a name are joined: out := directory, a backslash by the rule
+// above, name. False, with out left as it was, when the whole would not fit in outSize bytes: a
+// path is never cut into another one. out may be directory itself.
+bool JoinPath(char* out, std::size_t outSize, const char* directory, const char* name);
 
 // Copies the file at sourcePath to destPath as bytes, creating the destination or replacing the
 // contents of an existing one. Returns 0 on success, else the run-time library error number of

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "common/file_utils.h"
+#include "common/key_list.h"
+#include "common/product_ini.h"
+#include "platform/ascii.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -12,25 +15,10 @@ const char kMarkerFile[] = "Pelmo40.DLL";
 
 namespace {
 
-constexpr unsigned kPathSize = 260;
-const char kCurrentIni[] = "QV400.INI";
-const char kPreviousIni[] = "QV300.INI";
-const char kAppletsSection[] = "APPLETS";
-const char kEmpty[] = "EMPTY";
+using plat::kPathSize;
 const char* const kDefaultDirectories[] = {"\\QUORVEX4\\BIN", "\\QUORVEX32\\BIN", "\\QUORVX\\BIN"};
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameText(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (UpperAscii(*a) != UpperAscii(*b)) return false;
-  }
-  return *a == *b;
-}
-
-void UpperCase(char* s) {
-  for (; *s != '\0'; ++s) *s = UpperAscii(*s);
-}
+bool IsMissing(const char* value) { return plat::EqualIgnoringCase(value, kMissingValue); }
 
 bool IsFixedDrive(char letter) {
   const char root[4] = {letter, ':', '\\', '\0'};
@@ -40,15 +28,15 @@ bool IsFixedDrive(char letter) {
 // Searches below a directory named by a product INI file's projects setting: its parent's BIN.
 bool FindBesideProjects(const char* iniFile, const char* fileName, char* foundPath) {
   char projects[150];
-  plat::GetProfileValue("PATHS", "PROJECT PATH", "", projects, sizeof projects, iniFile);
+  plat::GetProfileValue(kPathsSection, kProjectPathKey, "", projects, sizeof projects, iniFile);
   return projects[0] != '\0' && plat::ChangeDirectory(projects) == 0 && plat::ChangeDirectory("..") == 0 &&
          plat::ChangeDirectory("BIN") == 0 && FindFileInTree(fileName, foundPath, nullptr) != 0;
 }
 
 // The "APPLETS" key list of the product INI file; false when it reads "EMPTY".
 bool ReadAppletKeys(char* keys, unsigned size) {
-  plat::GetProfileValue(kAppletsSection, nullptr, kEmpty, keys, size, kCurrentIni);
-  return !SameText(keys, kEmpty);
+  ReadKeyList(kAppletsSection, kMissingValue, keys, size, kCurrentIni);
+  return !IsMissing(keys);
 }
 
 }  // namespace
@@ -61,13 +49,8 @@ int FindFileInTree(const char* fileName, char* foundPath, const char* startDirec
   } else if (!plat::GetCurrentDir(directory, sizeof directory)) {
     return 0;
   }
-  // The prefix of every entry: the directory with one backslash (unless it ends in one).
-  char prefix[kPathSize];
-  std::strcpy(prefix, directory);
-  if (!EnsureTrailingBackslash(prefix, sizeof prefix)) return 0;
   char pattern[kPathSize];
-  std::strcpy(pattern, prefix);
-  if (!AppendToPath(pattern, sizeof pattern, "*.*")) return 0;
+  if (!JoinPath(pattern, sizeof pattern, directory, "*.*")) return 0;
 
   plat::DirectoryListing listing(pattern);
   plat::DirectoryEntry entry;
@@ -75,12 +58,11 @@ int FindFileInTree(const char* fileName, char* foundPath, const char* startDirec
   while (listing.Next(&entry)) {
     if (entry.hidden) continue;
     // A path that would not fit is passed over, never cut into another one.
-    std::strcpy(path, prefix);
-    if (!AppendToPath(path, sizeof path, entry.name)) continue;
+    if (!JoinPath(path, sizeof path, directory, entry.name)) continue;
     if (entry.directory) {
       if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0) continue;
       if (FindFileInTree(fileName, foundPath, path)) return 1;
-    } else if (SameText(entry.name, fileName)) {
+    } else if (plat::EqualIgnoringCase(entry.name, fileName)) {
       std::strcpy(foundPath, path);
       return 1;
     }
@@ -128,7 +110,7 @@ int CutPathAtBin(char* path) {
   char upper[kPathSize];
   std::strncpy(upper, path, sizeof upper - 1);
   upper[sizeof upper - 1] = '\0';
-  UpperCase(upper);
+  plat::UpperCaseInPlace(upper);
   const char* bin = std::strstr(upper, "BIN");
   if (bin == nullptr) return 0;
   path[bin - upper] = '\0';
@@ -139,10 +121,10 @@ int LocateQuorvex(char* buffer) {
   char keys[1000];
   if (!ReadAppletKeys(keys, sizeof keys)) return 0;
   char value[100];
-  plat::GetProfileValue(kAppletsSection, keys, kEmpty, value, sizeof value, kCurrentIni);
-  if (SameText(value, kEmpty)) return 0;
+  plat::GetProfileValue(kAppletsSection, keys, kMissingValue, value, sizeof value, kCurrentIni);
+  if (IsMissing(value)) return 0;
   // The first program's entry must read "number,NAME.EXE"; nothing else of it is used.
-  UpperCase(value);
+  plat::UpperCaseInPlace(value);
   const char* exe = std::strstr(value, ".EXE");
   if (exe == nullptr || std::memchr(value, ',', static_cast<size_t>(exe - value)) == nullptr) return 0;
   if (!FindInKnownPlaces(kMarkerFile, buffer) && !FindOnFixedDrives(kMarkerFile, buffer)) return 0;
@@ -155,22 +137,21 @@ int IsQuorvexInstalledIn(const char* directory) {
   char path[kPathSize];
   if (std::strlen(directory) >= kPathSize) return 0;
   std::strcpy(path, directory);
-  UpperCase(path);
+  plat::UpperCaseInPlace(path);
   if (path[0] != '\0' && path[1] == ':' && plat::SetCurrentDrive(path[0] - 'A' + 1) != 0) return 0;
   char remembered[kPathSize];
   if (!plat::GetCurrentDir(remembered, sizeof remembered)) return 0;
-  if (!EnsureTrailingBackslash(path, sizeof path) || !AppendToPath(path, sizeof path, "BIN") ||
-      plat::ChangeDirectory(path) != 0) {
+  if (!JoinPath(path, sizeof path, path, "BIN") || plat::ChangeDirectory(path) != 0) {
     return 0;
   }
   char scratch[kPathSize];
   bool found = FindFileInTree(kMarkerFile, scratch, nullptr) != 0;
   // Then every program the product INI file lists, by the file name after the comma.
-  for (const char* key = keys; !found && *key != '\0'; key += std::strlen(key) + 1) {
+  for (const char* key = keys; !found && *key != '\0'; key = NextKey(key)) {
     char value[100];
-    plat::GetProfileValue(kAppletsSection, key, kEmpty, value, sizeof value, kCurrentIni);
-    if (SameText(value, kEmpty)) continue;
-    UpperCase(value);
+    plat::GetProfileValue(kAppletsSection, key, kMissingValue, value, sizeof value, kCurrentIni);
+    if (IsMissing(value)) continue;
+    plat::UpperCaseInPlace(value);
     char* exe = std::strstr(value, ".EXE");
     if (exe == nullptr) continue;
     exe[4] = '\0';

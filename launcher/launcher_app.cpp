@@ -8,13 +8,14 @@
 #include "launcher/launcher_dlg.h"
 #include "launcher/staging.h"
 #include "platform/files.h"
+#include "platform/path_size.h"
 #include "platform/process.h"
 
 const char kInstallCommand[] = "SETUP.EXE /SMS";
 const char kMakeDisksCommand[] = "MAKEDISK.BAT Drive? Quorvex32-Programming";
 
 namespace {
-constexpr unsigned kPathSize = 260;
+using plat::kPathSize;
 constexpr unsigned kMessageSize = 100;
 
 void ShowStopMessage(const char* format, const char* value) {
@@ -51,12 +52,13 @@ int CLauncherApp::InitInstance() {
 }
 
 int CLauncherApp::BuildAndRun(char* sourceDir, unsigned short edition) {
-  if (!EnsureTrailingBackslash(sourceDir, kPathSize)) {
-    ShowStopMessage("Path too long: %s", sourceDir);
-    return 0;
-  }
+  // An edition without a directory stays silent, whatever the path.
   const char* editionName = EditionDirectory(edition);
   if (editionName == nullptr) return 0;
+  if (!EnsureTrailingBackslash(sourceDir, kPathSize)) {
+    ShowStopMessage(kPathTooLongFormat, editionName);
+    return 0;
+  }
   if (!StageEditionFiles(sourceDir, editionName, 1)) {
     ShowStopMessage("\nError building %s.", editionName);
     return 0;
@@ -70,12 +72,8 @@ int CLauncherApp::RunEditionSetup(unsigned short edition) {
   char savedDir[kPathSize];
   char working[kPathSize];
   if (!plat::GetCurrentDir(savedDir, sizeof savedDir)) return 0;
-  std::strcpy(working, savedDir);
   // A path that would not fit is a directory that cannot be entered.
-  if (!EnsureTrailingBackslash(working, sizeof working) ||
-      !AppendToPath(working, sizeof working, editionName)) {
-    return 0;
-  }
+  if (!JoinPath(working, sizeof working, savedDir, editionName)) return 0;
   if (plat::ChangeDirectory(working) != 0) return 0;
 
   std::strcpy(working, m_bMakeDisks != 0 ? kMakeDisksCommand : kInstallCommand);

@@ -2,8 +2,19 @@
 
 #include "launcher/resource.h"
 
+namespace {
+// Dialog 102 as the terminal draws it; Windows shows the resource of that id.
+const plat::DialogButton kButtons[] = {
+    {IDC_MAKE_DISKS, QVP_TEXT_MAKE_DISKS, false},
+    {plat::kIdOk, QVP_TEXT_INSTALL, true},
+    {plat::kIdCancel, QVP_TEXT_CANCEL, false},
+};
+const plat::DialogTemplate kLauncherDialog = {IDD_SETUPQVP_DIALOG, QVP_DIALOG_CAPTION, kButtons,
+                                              sizeof kButtons / sizeof kButtons[0]};
+}  // namespace
+
 CLauncherDlg::CLauncherDlg()
-    : plat::CDialog(IDD_SETUPQVP_DIALOG),
+    : plat::CDialog(kLauncherDialog),
       m_bMakeDisks(0),
       m_hIcon(plat::CDialog::LoadProgramIcon(IDR_MAINFRAME)) {}
 
@@ -46,17 +57,3 @@ void CLauncherDlg::OnMakeDisks() {
   m_bMakeDisks = 1;
   OnOK();
 }
-
-// The dialog as the terminal draws it.
-namespace plat {
-const DialogTemplate* FindDialogTemplate(unsigned id) {
-  static const DialogButton buttons[] = {
-      {IDC_MAKE_DISKS, QVP_TEXT_MAKE_DISKS, false},
-      {kIdOk, QVP_TEXT_INSTALL, true},
-      {kIdCancel, QVP_TEXT_CANCEL, false},
-  };
-  static const DialogTemplate launcherDialog = {IDD_SETUPQVP_DIALOG, QVP_DIALOG_CAPTION, buttons,
-                                                sizeof buttons / sizeof buttons[0]};
-  return id == IDD_SETUPQVP_DIALOG ? &launcherDialog : nullptr;
-}
-}  // namespace plat

@@ -6,6 +6,7 @@
 
 #include "common/file_utils.h"
 #include "platform/files.h"
+#include "platform/path_size.h"
 #include "platform/ui.h"
 
 const char* const kRequiredFiles[17] = {
@@ -18,10 +19,11 @@ const char* const kDataCabinets[8] = {
     "data6.cab", "data7.cab", "data8.cab", "data9.cab",
 };
 const char kSetupScript[] = "SETUP.INS";
+const char kPathTooLongFormat[] = "Path too long to build %s.\nMove the setup files to a directory with a shorter path.";
 
 namespace {
 
-constexpr unsigned kPathSize = 260;
+using plat::kPathSize;
 constexpr unsigned kMessageSize = 100;
 
 // Longest name of the file set: every staged path must leave room for it.
@@ -30,13 +32,6 @@ std::size_t LongestFileName() {
   for (const char* name : kRequiredFiles) longest = std::max(longest, std::strlen(name));
   for (const char* name : kDataCabinets) longest = std::max(longest, std::strlen(name));
   return longest;
-}
-
-// dir, the backslash rule, then name, into a path buffer; false when it would not fit.
-bool JoinPath(char* out, const char* dir, const char* name) {
-  if (std::strlen(dir) >= kPathSize) return false;
-  std::strcpy(out, dir);
-  return EnsureTrailingBackslash(out, kPathSize) && AppendToPath(out, kPathSize, name);
 }
 
 }  // namespace
@@ -55,7 +50,8 @@ int ShowCopyError(const char* name) {
 int CopyEditionFile(const char* sourceDir, const char* destDir, const char* name) {
   char sourcePath[kPathSize];
   char destPath[kPathSize];
-  if (!JoinPath(sourcePath, sourceDir, name) || !JoinPath(destPath, destDir, name)) {
+  if (!JoinPath(sourcePath, sizeof sourcePath, sourceDir, name) ||
+      !JoinPath(destPath, sizeof destPath, destDir, name)) {
     return plat::kErrNameTooLong;
   }
   return CopyOneFile(sourcePath, destPath);
@@ -64,14 +60,13 @@ int CopyEditionFile(const char* sourceDir, const char* destDir, const char* name
 int StageEditionFiles(const char* sourceDir, const char* editionName, int deleteSources) {
   // Refuse a place where a file's path would not fit, before anything is created or copied.
   char editionDir[kPathSize];
-  if (std::strlen(sourceDir) + std::strlen(editionName) + 1 + LongestFileName() >= kPathSize) {
+  if (std::strlen(sourceDir) + std::strlen(editionName) + 1 + LongestFileName() >= kPathSize ||
+      !JoinPath(editionDir, sizeof editionDir, sourceDir, editionName)) {
     char message[kMessageSize];
-    std::snprintf(message, sizeof message, "Path too long: %s%s", sourceDir, editionName);
+    std::snprintf(message, sizeof message, kPathTooLongFormat, editionName);
     ShowMessage(message, "Copy error");
     return 0;
   }
-  std::strcpy(editionDir, sourceDir);
-  std::strcat(editionDir, editionName);
   plat::MakeDirectory(editionDir);  // an existing directory is reused
   EnsureTrailingBackslash(editionDir, sizeof editionDir);
 
@@ -88,7 +83,7 @@ int StageEditionFiles(const char* sourceDir, const char* editionName, int delete
   // A file that cannot be deleted (a read-only medium) is passed over.
   char path[kPathSize];
   auto deleteSource = [&path, sourceDir](const char* name) {
-    if (JoinPath(path, sourceDir, name)) plat::DeleteFileAt(path);
+    if (JoinPath(path, sizeof path, sourceDir, name)) plat::DeleteFileAt(path);
   };
   for (const char* name : kRequiredFiles) deleteSource(name);
   for (const char* name : kDataCabinets) deleteSource(name);

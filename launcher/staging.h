@@ -6,6 +6,9 @@ extern const char* const kRequiredFiles[17];
 extern const char* const kDataCabinets[8];
 extern const char kSetupScript[];  // "SETUP.INS"
 
+// The message for a source directory whose paths would not fit, with the edition's name for %s.
+extern const char kPathTooLongFormat[];
+
 // Copies the file set from sourceDir (ending in a backslash) into sourceDir + editionName, then,
 // when deleteSources is not 0, deletes the copied files from sourceDir. 1 when the whole set was
 // copied; 0 after a failure, whose message has been shown. Nothing is deleted after a failure.

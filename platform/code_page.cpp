@@ -1,8 +1,7 @@
+#include "platform/backend.h"
 #include "platform/text.h"
 
 namespace plat {
-
-unsigned SystemAnsiCodePage();  // from the back end
 
 namespace {
 unsigned g_chosenCodePage = 0;

@@ -47,7 +47,6 @@ struct FileCalls {
 const FileCalls& Files();
 // Replaces the table (null restores the platform's own); for tests.
 void OverrideFileCalls(const FileCalls* calls);
-const FileCalls& PlatformFileCalls();
 
 // _mkdir, _chdir: 0 or an error number.
 int MakeDirectory(const char* path);

@@ -88,7 +88,7 @@ void CDialog::OnButton(int id) {
   }
 }
 
-CDialog::CDialog(unsigned templateId) : m_templateId(templateId) {}
+CDialog::CDialog(const DialogTemplate& layout) : m_layout(&layout) {}
 
 CDialog::~CDialog() = default;
 

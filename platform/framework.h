@@ -94,9 +94,23 @@ class CWinApp : public CCmdTarget {
 // A message box captioned with the application's name.
 int AfxMessageBox(const char* text, unsigned type);
 
+// A dialog as the program describes it: on Windows the template of that id in the program's
+// resources is shown; the terminal draws the caption and the buttons given here.
+struct DialogButton {
+  int id;
+  const char* text;  // with '&' before the key letter
+  bool isDefault;
+};
+struct DialogTemplate {
+  unsigned id;
+  const char* caption;
+  const DialogButton* buttons;
+  unsigned buttonCount;
+};
+
 class CDialog : public CCmdTarget {
  public:
-  explicit CDialog(unsigned templateId);
+  explicit CDialog(const DialogTemplate& layout);
   ~CDialog() override;
 
   // kIdOk, kIdCancel, or -1 when the dialog could not be created.
@@ -121,7 +135,8 @@ class CDialog : public CCmdTarget {
   static IconHandle LoadProgramIcon(unsigned id);
   static void SystemIconSize(int* width, int* height);
 
-  unsigned TemplateId() const { return m_templateId; }
+  unsigned TemplateId() const { return m_layout->id; }
+  const DialogTemplate& Layout() const { return *m_layout; }
 
   // Set by the platform while the dialog runs.
   WindowHandle m_hWnd = 0;
@@ -129,22 +144,7 @@ class CDialog : public CCmdTarget {
   bool m_bEnded = false;
 
  private:
-  unsigned m_templateId;
+  const DialogTemplate* m_layout;
 };
-
-// How the terminal draws a dialog that Windows takes from the resources.
-struct DialogButton {
-  int id;
-  const char* text;  // with '&' before the key letter
-  bool isDefault;
-};
-struct DialogTemplate {
-  unsigned id;
-  const char* caption;
-  const DialogButton* buttons;
-  unsigned buttonCount;
-};
-// Supplied by the program: the template with that id, or null.
-const DialogTemplate* FindDialogTemplate(unsigned id);
 
 }  // namespace plat

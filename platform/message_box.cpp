@@ -1,9 +1,7 @@
 // Message boxes go through one place, so that tests can record them instead.
-#include "platform/ui.h"
+#include "platform/backend.h"
 
 namespace plat {
-
-void ShowMessageBoxOnScreen(const char* text, const char* caption, MessageIcon icon);  // back end
 
 namespace {
 MessageBoxHook g_hook = nullptr;

@@ -7,10 +7,22 @@ namespace plat {
 // an extension gets ".DLL"; names compare without regard to letter case.
 bool IsModuleLoaded(const char* name);
 
+// A string table that a library carries; its Windows build has the same table, from the same
+// source, among its resources.
+struct OwnString {
+  unsigned id;
+  const char* text;
+};
+struct OwnStringTable {
+  const OwnString* strings;
+  unsigned count;
+};
+
 // LoadStringA on the module this code is linked into (never the host program): copies the
 // string with that id, cut to size - 1 characters, into buffer; the number of characters
-// copied, or 0 when there is no such string.
-int LoadOwnString(unsigned id, char* buffer, int size);
+// copied, or 0 when there is no such string. On Windows the module's string resources are read;
+// elsewhere table, which holds the same strings.
+int LoadOwnString(const OwnStringTable& table, unsigned id, char* buffer, int size);
 
 // LoadLibraryA / GetProcAddress / FreeLibrary. A bare file name is looked for beside the
 // program first, as Windows does; null when it cannot be loaded or has no such export.

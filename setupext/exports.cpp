@@ -1,29 +1,51 @@
-// InstQVP's exports: each checks nothing the installer script does not promise, forwards its
-// arguments to its body unchanged and returns the body's result. Nothing is thrown out.
+// InstQVP's exports: each refuses a null pointer it would read or write (a script's mistake) with
+// its silent result, forwards its arguments to its body unchanged inside the one guard, and
+// returns the body's result.
+#include "setupext/exports.h"
+
 #include "common/locator.h"
 #include "common/running_check.h"
-#include "platform/library_export.h"
 #include "platform/modules.h"
 #include "setupext/bodies.h"
+#include "setupext/export_guard.h"
+#include "setupext/string_table.h"
 
-QVP_EXPORT int QVP_CALL FindQuorvex(char* buffer) { return LocateQuorvex(buffer); }
-
-QVP_EXPORT int QVP_CALL IsQuorvexInDirectory(const char* directory) {
-  return IsQuorvexInstalledIn(directory);
+QVP_EXPORT int QVP_CALL FindQuorvex(char* buffer) {
+  if (buffer == nullptr) return 0;
+  return RunGuarded([=] { return LocateQuorvex(buffer); });
 }
 
-QVP_EXPORT int QVP_CALL IsQuorvexRunning() { return IsQuorvexLoaded(); }
+QVP_EXPORT int QVP_CALL IsQuorvexInDirectory(const char* directory) {
+  if (directory == nullptr) return 0;
+  return RunGuarded([=] { return IsQuorvexInstalledIn(directory); });
+}
+
+QVP_EXPORT int QVP_CALL IsQuorvexRunning() {
+  return RunGuarded([] { return IsQuorvexLoaded(); });
+}
 
 QVP_EXPORT int QVP_CALL GetString(int id, char* buffer) {
-  return plat::LoadOwnString(static_cast<unsigned>(id), buffer, 256);
+  if (buffer == nullptr) return 0;
+  // String numbers are 16 bits wide; Windows reads only the low 16 of the argument.
+  const unsigned number = static_cast<unsigned>(id) & 0xFFFFu;
+  return RunGuarded([=] { return plat::LoadOwnString(kLibraryStrings, number, buffer, 256); });
 }
 
 QVP_EXPORT int QVP_CALL DoUpdate(const char* directory) {
-  UpdateSettings(directory);
+  if (directory == nullptr) return 0;
+  RunGuarded([=] {
+    UpdateSettings(directory);
+    return 0;
+  });
   return 0;
 }
 
+// path is not used, so a null one is no mistake.
 QVP_EXPORT int QVP_CALL DoRestoreInfo(const char* path, const char* installDir, int registerSamples) {
-  RestoreInstallation(path, installDir, registerSamples);
+  if (installDir == nullptr) return 0;
+  RunGuarded([=] {
+    RestoreInstallation(path, installDir, registerSamples);
+    return 0;
+  });
   return 0;
 }

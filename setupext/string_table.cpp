@@ -1,16 +1,11 @@
-// The Linux build's copy of the library's string table.
-namespace plat {
+#include "setupext/string_table.h"
 
-struct OwnString {
-  unsigned id;
-  const char* text;
-};
-
-extern const OwnString kOwnStrings[] = {
+namespace {
+const plat::OwnString kStrings[] = {
 #define QVP_STRING(id, text) {id, text},
 #include "setupext/string_table.inc"
 #undef QVP_STRING
 };
-extern const unsigned kOwnStringCount = sizeof kOwnStrings / sizeof kOwnStrings[0];
+}  // namespace
 
-}  // namespace plat
+const plat::OwnStringTable kLibraryStrings = {kStrings, sizeof kStrings / sizeof kStrings[0]};

@@ -6,6 +6,7 @@
 
 #include "common/file_utils.h"
 #include "launcher/staging.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/process.h"
 

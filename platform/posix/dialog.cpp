@@ -65,9 +65,9 @@ void Draw(const DialogTemplate& t) {
 }  // namespace
 
 int CDialog::DoModal() {
-  const DialogTemplate* t = FindDialogTemplate(m_templateId);
-  if (t == nullptr) return -1;
-  m_hWnd = static_cast<WindowHandle>(m_templateId);
+  const DialogTemplate* t = &Layout();
+  if (t->buttonCount == 0) return -1;
+  m_hWnd = static_cast<WindowHandle>(t->id);
   m_bEnded = false;
   m_nModalResult = -1;
   OnInitDialog();

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/backend.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,22 +4,13 @@
 
 namespace plat {
 
-// The string table of the library this is linked into, from the same source as its Windows
-// resources; the library defines it.
-struct OwnString {
-  unsigned id;
-  const char* text;
-};
-extern const OwnString kOwnStrings[];
-extern const unsigned kOwnStringCount;
-
-int LoadOwnString(unsigned id, char* buffer, int size) {
+int LoadOwnString(const OwnStringTable& table, unsigned id, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
-  for (unsigned i = 0; i < kOwnStringCount; ++i) {
-    if (kOwnStrings[i].id != id) continue;
-    const int length = static_cast<int>(std::strlen(kOwnStrings[i].text));
+  for (unsigned i = 0; i < table.count; ++i) {
+    if (table.strings[i].id != id) continue;
+    const int length = static_cast<int>(std::strlen(table.strings[i].text));
     const int copied = length < size - 1 ? length : size - 1;
-    std::memcpy(buffer, kOwnStrings[i].text, copied);
+    std::memcpy(buffer, table.strings[i].text, copied);
     buffer[copied] = '\0';
     return copied;
   }

@@ -1,3 +1,4 @@
+#include "platform/backend.h"
 #include "platform/text.h"
 
 namespace plat {

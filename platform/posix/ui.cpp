@@ -1,4 +1,4 @@
-#include "platform/ui.h"
+#include "platform/backend.h"
 
 #include <cstdio>
 #include <cstring>

@@ -50,7 +50,7 @@ INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 int CDialog::DoModal() {
   m_bEnded = false;
   m_nModalResult = -1;
-  const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_templateId),
+  const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(TemplateId()),
                                          nullptr, DialogProcedure, reinterpret_cast<LPARAM>(this));
   m_hWnd = 0;
   return static_cast<int>(result);

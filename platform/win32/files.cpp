@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/backend.h"
+
 #include <direct.h>
 #include <errno.h>
 #include <fcntl.h>

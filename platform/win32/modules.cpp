@@ -6,7 +6,7 @@ namespace plat {
 
 bool IsModuleLoaded(const char* name) { return GetModuleHandleA(name) != nullptr; }
 
-int LoadOwnString(unsigned id, char* buffer, int size) {
+int LoadOwnString(const OwnStringTable&, unsigned id, char* buffer, int size) {
   // The module that holds this very function: the library, when it is linked into one.
   HMODULE self = nullptr;
   if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,

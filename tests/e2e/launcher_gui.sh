@@ -81,15 +81,18 @@ click() {
   xdotool click 1 2>/dev/null
 }
 
-start_launcher() {  # start_launcher MEDIUM-DIR: the launcher's PID
-  (cd "$1" && exec wine 'P:\SetupQVP.exe' >/dev/null 2>&1) &
+# start_launcher MEDIUM-DIR: the launcher's PID, which also names a process group of its own
+# that the children it starts belong to.
+start_launcher() {
+  (cd "$1" && exec setsid wine 'P:\SetupQVP.exe' >/dev/null 2>&1) &
   echo $!
 }
 
 shot() { import -window root "$artefacts/$1.png" 2>/dev/null; }
 
-# A launcher left waiting by a failed check must not answer for the next case.
-end_leftovers() { pkill -f 'SetupQVP.exe' 2>/dev/null; sleep 0.5; }
+# end_leftovers PID: a launcher left waiting by a failed check must not answer for the next
+# case; it ends with the children it started, by its process group.
+end_leftovers() { kill -TERM -- "-$1" 2>/dev/null; sleep 0.5; }
 
 # answer WINDOW ANSWER: a key, or "click:X:Y" for a mouse click on a button at X, Y (dialog units)
 answer() {
@@ -118,7 +121,7 @@ for case in "install-enter=Return" "install-i=i" "install-click=click:196:178" "
     press "$console" x
     if [ "$name" = make-disks ]; then reply=yes; press "$console" y; else reply=no; press "$console" n; fi
   fi
-  check "[$name] the launcher ends" wait_exit "$pid" || end_leftovers
+  check "[$name] the launcher ends" wait_exit "$pid" || end_leftovers "$pid"
   log=$medium/STANDARD/STANDIN.LOG
   if [ "${name#make-disks}" != "$name" ]; then
     check "[$name] the answer reached the batch file" test "$(record_field "$log" answer 2>/dev/null)" = "$reply"
@@ -140,7 +143,7 @@ for case in "cancel-escape=Escape" "cancel-click=click:260:178" "cancel-alt-f4=a
   dialog=$(wait_window "Setup Quorvex32-Programming")
   check "[$name] the dialog appears" test -n "$dialog"
   if [ "$key" = close ]; then click "$dialog" close; else answer "$dialog" "$key"; fi
-  check "[$name] the launcher ends" wait_exit "$pid" || end_leftovers
+  check "[$name] the launcher ends" wait_exit "$pid" || end_leftovers "$pid"
   check "[$name] the medium is untouched" test "$before" = "$(tree_state "$medium")"
 done
 

@@ -91,10 +91,10 @@ check "[rejected] no prompt" test "$(prompts rejected "[")" -eq 0
 if [ "$kind" = native ]; then
   session=interrupted
   tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
-    "cd '$scratch' && stty -a >stty-before.txt; $pickey /C:QZ; stty -a >stty-after.txt; echo EXIT=\$?; sleep 60"
+    "cd '$scratch' && stty -a >stty-before.txt; sh -c 'echo \$\$ >pickey.pid; exec $pickey /C:QZ'; stty -a >stty-after.txt; echo EXIT=\$?; sleep 60"
   wait_screen "$session" "[QZ]?"
   sleep 0.3
-  pkill -TERM -f "^$pickey /C:QZ"
+  kill -TERM "$(cat "$scratch/pickey.pid")"
   for _ in $(seq 50); do [ -s "$scratch/stty-after.txt" ] && break; sleep 0.1; done
   settings() { tr ' ' '\n' <"$1" | grep -E '^-?(icanon|echo|isig|icrnl)$' | sort | tr '\n' ' '; }
   check "[interrupted] the terminal's settings are restored" \

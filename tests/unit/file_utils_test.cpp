@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/file_utils.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tests/unit/test_support.h"

@@ -4,6 +4,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "launcher/editions.h"
 #include "launcher/launcher_app.h"
@@ -117,20 +119,51 @@ TEST_F(Launcher, JoinsADriveRootWithOneBackslash) {
 }
 
 TEST_F(Launcher, AStagingFailureShowsBothMessagesAndStartsNothing) {
-  const std::string medium = EnterMedium("staging-failure");
-  ASSERT_TRUE(plat::DeleteFileAt((medium + "os.dat").c_str()));
-  CLauncherApp app;
-  char sourceDir[260];
-  std::strcpy(sourceDir, medium.c_str());
-  EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
-  ASSERT_EQ(2u, ShownMessages().size());
-  EXPECT_EQ("Error copying: os.dat", ShownMessages()[0].text);
-  EXPECT_EQ("Copy error", ShownMessages()[0].caption);
-  EXPECT_EQ("\nError building STANDARD.", ShownMessages()[1].text);
-  EXPECT_EQ(plat::MessageIcon::kStop, ShownMessages()[1].icon);
-  EXPECT_EQ(std::string(app.AppName()), ShownMessages()[1].caption);
-  EXPECT_FALSE(Exists(medium + "STANDARD\\STANDIN.LOG"));
-  EXPECT_TRUE(Exists(medium + "SETUP.EXE"));
+  const struct {
+    const char* name;
+    const char* dir;
+    const char* deleted;   // a file of the set taken away first
+    const char* blocking;  // a file named like the edition directory, standing in its way
+    const char* message;
+  } cases[] = {
+      {"a required file missing", "failure-missing", "os.dat", nullptr, "Error copying: os.dat"},
+      {"a file where the edition directory goes", "failure-blocked", nullptr, "STANDARD",
+       "Error copying: _INST32I.EX_"},
+      {"the same, named in other letter case", "failure-blocked-lower", nullptr, "standard",
+       "Error copying: _INST32I.EX_"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string medium = EnterMedium(c.dir);
+    if (c.deleted != nullptr) {
+      ASSERT_TRUE(plat::DeleteFileAt((medium + c.deleted).c_str()));
+    }
+    if (c.blocking != nullptr) {
+      ASSERT_TRUE(WriteFile(medium + c.blocking, "in the way"));
+    }
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (const char* name : {"_INST32I.EX_", "data1.cab", "data2.cab", "SETUP.EXE", "setup.lid", "SETUP.INS"}) {
+      sources.emplace_back(name, ReadFile(medium + name).value_or("<missing>"));
+    }
+    ShownMessages().clear();
+    CLauncherApp app;
+    char sourceDir[260];
+    std::strcpy(sourceDir, medium.c_str());
+    EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
+    ASSERT_EQ(2u, ShownMessages().size());
+    EXPECT_EQ(c.message, ShownMessages()[0].text);
+    EXPECT_EQ("Copy error", ShownMessages()[0].caption);
+    EXPECT_EQ("\nError building STANDARD.", ShownMessages()[1].text);
+    EXPECT_EQ(plat::MessageIcon::kStop, ShownMessages()[1].icon);
+    EXPECT_EQ(std::string(app.AppName()), ShownMessages()[1].caption);
+    EXPECT_FALSE(Exists(medium + "STANDARD\\STANDIN.LOG"));
+    for (const auto& [name, bytes] : sources) {
+      EXPECT_EQ(bytes, ReadFile(medium + name).value_or("<gone>")) << name << " keeps its bytes";
+    }
+    if (c.blocking != nullptr) {
+      EXPECT_EQ("in the way", ReadFile(medium + c.blocking).value_or("<gone>"));
+    }
+  }
 }
 
 TEST_F(Launcher, AChildThatCannotStartIsNamedByItsCommandLine) {
@@ -170,6 +203,12 @@ TEST_F(Launcher, RefusesSilentlyWhatItCannotRun) {
     EXPECT_EQ(0, app.BuildAndRun(sourceDir, edition));
     EXPECT_EQ(0, app.RunEditionSetup(edition));
   }
+  // Not even when the source directory has no room for its backslash: the edition comes first.
+  char fullSourceDir[260];
+  std::memset(fullSourceDir, 'A', sizeof fullSourceDir);
+  std::memcpy(fullSourceDir, "D:\\", 3);
+  fullSourceDir[259] = '\0';
+  EXPECT_EQ(0, app.BuildAndRun(fullSourceDir, kEditionCount));
   // An edition directory that does not exist cannot be entered.
   EXPECT_EQ(0, app.RunEditionSetup(3));
   EXPECT_TRUE(ShownMessages().empty());
@@ -186,7 +225,10 @@ TEST_F(Launcher, RefusesASourceDirectoryWithNoRoomForItsBackslash) {
   sourceDir[259] = '\0';
   EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
   ASSERT_EQ(1u, ShownMessages().size());
-  EXPECT_EQ(0u, ShownMessages()[0].text.find("Path too long: D:\\AAA"));
+  // The edition, not a path cut at the message's end.
+  EXPECT_EQ("Path too long to build STANDARD.\nMove the setup files to a directory with a shorter path.",
+            ShownMessages()[0].text);
+  EXPECT_EQ(plat::MessageIcon::kStop, ShownMessages()[0].icon);
   EXPECT_EQ(259u, std::strlen(sourceDir));
 }
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "common/file_utils.h"
 #include "platform/files.h"
 #include "platform/modules.h"
+#include "setupext/export_guard.h"
+#include "setupext/exports.h"
 #include "standins/sample_medium.h"
 #include "tests/unit/test_support.h"
 
@@ -16,19 +20,13 @@ using namespace testing_support;
 namespace {
 
 #ifdef _WIN32
-#define TEST_CALL __stdcall
 const char kLibrary[] = "InstQVP.dll";
 const char kTarnModule[] = "TarnModule.dll";
 #else
-#define TEST_CALL
 const char kLibrary[] = "InstQVP.so";
 const char kTarnModule[] = "TarnModule.so";
 #endif
 
-using NoArgs = int(TEST_CALL*)();
-using OneText = int(TEST_CALL*)(const char*);
-using GetStringCall = int(TEST_CALL*)(int, char*);
-using RestoreCall = int(TEST_CALL*)(const char*, const char*, int);
 
 class InstQvp : public ::testing::Test {
  protected:
@@ -72,6 +70,11 @@ TEST_F(InstQvp, GetStringReadsTheLibrarysOwnTable) {
       {7, nullptr},
       {999, nullptr},  // the test program's own table has this one; the library's does not
       {-1, nullptr},
+      // Only the number's low 16 bits count, as Windows reads them.
+      {0x10001, "Quorvex32-Programming"},
+      {0x7FFF0006, "Installation disk %d"},
+      {-65535, "Quorvex32-Programming"},
+      {0x10000, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -95,10 +98,34 @@ TEST_F(InstQvp, GetStringReadsTheLibrarysOwnTable) {
   EXPECT_EQ('#', buffer[256]);
 }
 
+TEST_F(InstQvp, ANullPointerGivesZeroAndTouchesNothing) {
+  ASSERT_NE(nullptr, s_library);
+  // A machine where the locator would find something, to show it is not even asked.
+  ASSERT_TRUE(WriteFile("C:\\windows\\QV400.INI", "[APPLETS]\r\nQuorvex Programming=33025,QVP4x.EXE\r\n"));
+  const std::string saved = CurrentDir();
+  EXPECT_EQ(0, Export<FindQuorvexCall>("FindQuorvex")(nullptr));
+  EXPECT_EQ(0, Export<IsQuorvexInDirectoryCall>("IsQuorvexInDirectory")(nullptr));
+  EXPECT_EQ(0, Export<GetStringCall>("GetString")(1, nullptr));
+  EXPECT_EQ(0, Export<DoUpdateCall>("DoUpdate")(nullptr));
+  EXPECT_EQ(0, Export<DoRestoreInfoCall>("DoRestoreInfo")("", nullptr, 1));
+  EXPECT_EQ(0, Export<DoRestoreInfoCall>("DoRestoreInfo")(nullptr, nullptr, 0));
+  EXPECT_EQ(saved, CurrentDir());
+  EXPECT_EQ("[APPLETS]\r\nQuorvex Programming=33025,QVP4x.EXE\r\n",
+            ReadFile("C:\\windows\\QV400.INI").value_or("<gone>"));
+  plat::DeleteFileAt("C:\\windows\\QV400.INI");
+}
+
+TEST(ExportGuard, NothingThrownLeavesAnExport) {
+  EXPECT_EQ(7, RunGuarded([] { return 7; }));
+  EXPECT_EQ(0, RunGuarded([]() -> int { throw std::bad_alloc(); }));
+  EXPECT_EQ(0, RunGuarded([]() -> int { throw std::runtime_error("inside a body"); }));
+  EXPECT_EQ(0, RunGuarded([]() -> int { throw 42; }));
+}
+
 TEST_F(InstQvp, TheSettingsAndRestoreExportsAlwaysGiveZero) {
   ASSERT_NE(nullptr, s_library);
-  const auto doUpdate = Export<OneText>("DoUpdate");
-  const auto doRestore = Export<RestoreCall>("DoRestoreInfo");
+  const auto doUpdate = Export<DoUpdateCall>("DoUpdate");
+  const auto doRestore = Export<DoRestoreInfoCall>("DoRestoreInfo");
   ASSERT_NE(nullptr, doUpdate);
   ASSERT_NE(nullptr, doRestore);
   const std::string dir = FreshDir("exports-zero");
@@ -109,7 +136,7 @@ TEST_F(InstQvp, TheSettingsAndRestoreExportsAlwaysGiveZero) {
 
 TEST_F(InstQvp, IsQuorvexRunningAsksOnlyThisProcessForTheSevenNames) {
   ASSERT_NE(nullptr, s_library);
-  const auto isRunning = Export<NoArgs>("IsQuorvexRunning");
+  const auto isRunning = Export<IsQuorvexRunningCall>("IsQuorvexRunning");
   ASSERT_NE(nullptr, isRunning);
   EXPECT_EQ(0, isRunning()) << "no module of the list is loaded yet";
 

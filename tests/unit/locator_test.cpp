@@ -2,6 +2,8 @@
 // exports, in a machine with fixed drives C:, D:, E:, a floppy F: and network drives.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/modules.h"
+#include "setupext/exports.h"
 #include "tests/unit/test_support.h"
 
 #ifndef _WIN32
@@ -24,18 +27,24 @@ using namespace testing_support;
 namespace {
 
 #ifdef _WIN32
-#define TEST_CALL __stdcall
 const char kLibrary[] = "InstQVP.dll";
 #else
-#define TEST_CALL
 const char kLibrary[] = "InstQVP.so";
 #endif
-using FindCall = int(TEST_CALL*)(char*);
-using InDirectoryCall = int(TEST_CALL*)(const char*);
 
 const char kIni[] = "C:\\windows\\QV400.INI";
 const char kOldIni[] = "C:\\windows\\QV300.INI";
 const char kApplets[] = "[APPLETS]\r\nQuorvex Programming=33025,QVP4x.EXE\r\n";
+
+// Leaves bytes other than zero where the next call's stack frames will lie, so that a byte which
+// that call reads without having written it is not zero by chance.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void DirtyTheStack() {
+  volatile char area[32768];
+  for (std::size_t i = 0; i < sizeof area; ++i) area[i] = '\x5A';
+}
 
 // Creates a file and the directories above it.
 void MakeFile(const std::string& path) {
@@ -54,8 +63,8 @@ class Locator : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NE(nullptr, s_library);
-    find_ = reinterpret_cast<FindCall>(plat::ModuleExport(s_library, "FindQuorvex"));
-    inDirectory_ = reinterpret_cast<InDirectoryCall>(plat::ModuleExport(s_library, "IsQuorvexInDirectory"));
+    find_ = reinterpret_cast<FindQuorvexCall>(plat::ModuleExport(s_library, "FindQuorvex"));
+    inDirectory_ = reinterpret_cast<IsQuorvexInDirectoryCall>(plat::ModuleExport(s_library, "IsQuorvexInDirectory"));
     ASSERT_NE(nullptr, find_);
     ASSERT_NE(nullptr, inDirectory_);
     saved_ = CurrentDir();
@@ -94,8 +103,8 @@ class Locator : public ::testing::Test {
   }
 
   static void* s_library;
-  FindCall find_ = nullptr;
-  InDirectoryCall inDirectory_ = nullptr;
+  FindQuorvexCall find_ = nullptr;
+  IsQuorvexInDirectoryCall inDirectory_ = nullptr;
   std::string saved_;
   std::vector<std::string> made_;
   std::vector<std::string> hidden_;
@@ -205,6 +214,40 @@ TEST_F(Locator, IsQuorvexInDirectoryLooksBelowBin) {
   }
 }
 
+TEST_F(Locator, IsQuorvexInDirectoryWalksOnlyTheKeysThatFitItsList) {
+  // Key names of more than the 1000 bytes the list holds: the list is cut, and the walk must
+  // end inside it (the sanitizer build checks that it does).
+  std::string applets = "[APPLETS]\r\n";
+  for (int i = 0; i < 40; ++i) {
+    char key[64];
+    std::snprintf(key, sizeof key, "Quorvex program number %02d with a long title", i);
+    applets += std::string(key) + "=" + std::to_string(33000 + i) + ",PROG" + std::to_string(i) + ".EXE\r\n";
+  }
+  ASSERT_GT(applets.size(), 1800u);
+  const struct {
+    const char* name;
+    const char* program;
+    int result;
+  } cases[] = {
+      {"a program whose key is in the list", "D:\\CUTLIST1\\BIN\\PROG5.EXE", 1},
+      // 43 characters a name: 22 names fill 968 of the 1000 bytes, the 23rd is cut.
+      {"the last key that fits whole", "D:\\CUTLIST2\\BIN\\PROG21.EXE", 1},
+      {"the key that is cut", "D:\\CUTLIST3\\BIN\\PROG22.EXE", 0},
+      {"a key far past the list", "D:\\CUTLIST4\\BIN\\PROG39.EXE", 0},
+      {"no program at all", "D:\\CUTLIST5\\BIN\\other.txt", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrange(applets, {c.program});
+    const std::string program = c.program;
+    const std::string dir = program.substr(0, program.find("\\BIN\\"));
+    DirtyTheStack();
+    EXPECT_EQ(c.result, inDirectory_(dir.c_str()));
+    TearDown();
+    made_.clear();
+  }
+}
+
 TEST_F(Locator, IsQuorvexInDirectoryLeavesItsDriveCurrent) {
   Arrange(kApplets, {"D:\\KEEP\\BIN\\Pelmo40.DLL"});
   ASSERT_EQ(0, plat::ChangeDirectory("D:\\"));
@@ -240,23 +283,28 @@ TEST(CutPathAtBin, CutsBeforeTheFirstBinAnywhere) {
 }
 
 TEST(FindFileInTree, PassesOverPathsThatWouldNotFit) {
-  // A tree deeper than a path can name: the marker at the bottom is never reached, and nothing
-  // is cut into another path on the way.
+  // Files whose full paths are made to measure, whatever the test's own directory is called:
+  // one of 260 characters (one more than a path holds) is never found, nor cut into another
+  // path; one of 259 is found, spelled as the listing spells it.
   std::string deep = FreshDir("deep-tree");
   const std::string top = deep;
-  while (deep.size() < 250) {
+  while (deep.size() < 200) {
     deep += "DEEPDIR\\";
     ASSERT_EQ(0, plat::MakeDirectory(deep.c_str())) << deep;
   }
-  ASSERT_TRUE(WriteFile(deep + "Deep.MRK", "x"));
+  const std::string tooLong = std::string(260 - deep.size() - 4, 'o') + ".MRK";
+  const std::string fits = std::string(259 - deep.size() - 4, 'f') + ".mrk";
+  ASSERT_EQ(260u, (deep + tooLong).size());
+  ASSERT_TRUE(WriteFile(deep + tooLong, "x"));
+  ASSERT_TRUE(WriteFile(deep + fits, "x"));
   char found[260];
   std::strcpy(found, "untouched");
-  EXPECT_EQ(0, FindFileInTree("Deep.MRK", found, top.c_str()));
+  EXPECT_EQ(0, FindFileInTree(tooLong.c_str(), found, top.c_str()));
   EXPECT_STREQ("untouched", found);
-  // Within reach it is found, spelled as the listing spells it.
-  ASSERT_TRUE(WriteFile(top + "DEEPDIR\\deep.mrk", "x"));
-  EXPECT_EQ(1, FindFileInTree("Deep.MRK", found, top.c_str()));
-  EXPECT_STREQ((top + "DEEPDIR\\deep.mrk").c_str(), found);
+  std::string fitsUpper = fits;
+  for (char& c : fitsUpper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(1, FindFileInTree(fitsUpper.c_str(), found, top.c_str()));
+  EXPECT_STREQ((deep + fits).c_str(), found);
 }
 
 }  // namespace

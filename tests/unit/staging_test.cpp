@@ -165,17 +165,38 @@ TEST_F(Staging, JoinsWithExactlyOneBackslash) {
 }
 
 TEST_F(Staging, RefusesAnEditionPathThatWouldNotFit) {
-  // A source directory so long that the edition's files would outgrow a 260-byte path.
-  std::string deep = FreshDir("too-long");
-  while (deep.size() < 235) {
-    deep += "LONGNAME\\";
-    ASSERT_EQ(0, plat::MakeDirectory(deep.c_str())) << deep;
+  // Source directories measured to the byte: with "STANDARD\" and the longest name of the set
+  // (12 characters), 238 characters leave a path of 259, which fits; 239 would need 260.
+  std::string base = FreshDir("too-long");
+  while (base.size() < 200) {
+    base += "LONGNAME\\";
+    ASSERT_EQ(0, plat::MakeDirectory(base.c_str())) << base;
   }
-  EXPECT_EQ(0, StageEditionFiles(deep.c_str(), "STANDARD", 1));
-  ASSERT_EQ(1u, ShownMessages().size());
-  EXPECT_EQ(0u, ShownMessages()[0].text.find("Path too long: ")) << ShownMessages()[0].text;
-  EXPECT_LT(ShownMessages()[0].text.size(), 100u);
-  EXPECT_FALSE(Exists(deep + "STANDARD"));
+  const struct {
+    std::size_t length;  // of the source directory, with its backslash
+    int result;
+  } cases[] = {{238, 1}, {239, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string source = base + std::string(c.length - base.size() - 1, c.result ? 'f' : 'x') + "\\";
+    ASSERT_EQ(c.length, source.size());
+    const char* why = "";
+    ASSERT_TRUE(BuildSampleMedium(source.c_str(), OwnBinDirectory(), 0, &why)) << why;
+    ShownMessages().clear();
+    EXPECT_EQ(c.result, StageEditionFiles(source.c_str(), "STANDARD", 1));
+    if (c.result == 1) {
+      EXPECT_TRUE(ShownMessages().empty());
+      EXPECT_TRUE(Exists(source + "STANDARD\\setup.lid"));
+      EXPECT_FALSE(Exists(source + "setup.lid"));
+      continue;
+    }
+    ASSERT_EQ(1u, ShownMessages().size());
+    EXPECT_EQ("Path too long to build STANDARD.\nMove the setup files to a directory with a shorter path.",
+              ShownMessages()[0].text);
+    EXPECT_EQ("Copy error", ShownMessages()[0].caption);
+    EXPECT_FALSE(Exists(source + "STANDARD"));
+    EXPECT_TRUE(Exists(source + "setup.lid")) << "nothing is moved";
+  }
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ TEST(InstQvpStack, EachExportRemovesExactlyItsArgumentBytes) {
       {"GetString", 2, {1, out}, 8},
       {"DoUpdate", 1, {text}, 4},
       {"DoRestoreInfo", 3, {empty, text, 0}, 12},
+      // A null pointer is refused on the way in, and the arguments still go.
+      {"FindQuorvex", 1, {0}, 4},
+      {"IsQuorvexInDirectory", 1, {0}, 4},
+      {"GetString", 2, {1, 0}, 8},
+      {"DoUpdate", 1, {0}, 4},
+      {"DoRestoreInfo", 3, {0, 0, 1}, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -42,7 +48,7 @@ TEST(InstQvpStack, EachExportRemovesExactlyItsArgumentBytes) {
     int32_t removed = -1;
     const uint32_t result = CallMeasuringStack(fn, c.count, c.args, &removed);
     EXPECT_EQ(c.removed, removed);
-    if (std::string(c.name) == "GetString") {
+    if (std::string(c.name) == "GetString" && c.args[1] != 0) {
       EXPECT_EQ(21u, result);
       EXPECT_STREQ("Quorvex32-Programming", buffer);
     }

@@ -1,11 +1,11 @@
 #include "tests/unit/test_support.h"
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 
 #include <gtest/gtest.h>
 
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "standins/sample_medium.h"
@@ -14,12 +14,15 @@ namespace testing_support {
 
 namespace {
 
+// The first free of D:\run000 to D:\run999: a name of the same length in every run, so that
+// no test's paths (and what fits in them) depend on how the machine or the run began.
 const std::string& RunDir() {
   static const std::string dir = [] {
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    char name[64];
-    std::snprintf(name, sizeof name, "D:\\run%llx", static_cast<unsigned long long>(ticks));
-    plat::MakeDirectory(name);
+    char name[16] = "D:\\run999";
+    for (int n = 0; n < 1000; ++n) {
+      std::snprintf(name, sizeof name, "D:\\run%03d", n);
+      if (plat::MakeDirectory(name) == 0) break;
+    }
     return std::string(name) + "\\";
   }();
   return dir;
@@ -101,10 +104,13 @@ bool ReadOnlyIgnoredHere() {
 }
 
 namespace {
-std::string g_profileCases = "S:\\conformance\\profile-cases.json";
+std::string g_profileCases;
 }
 
-const std::string& ProfileCasesPath() { return g_profileCases; }
+const std::string& ProfileCasesPath() {
+  if (g_profileCases.empty()) g_profileCases = std::string(OwnBinDirectory()) + "profile-cases.json";
+  return g_profileCases;
+}
 
 void SetProfileCasesPath(const std::string& path) { g_profileCases = path; }
 

@@ -10,8 +10,8 @@
 
 namespace testing_support {
 
-// A new directory for one test, beneath this run's own directory on drive D:, with a trailing
-// backslash.
+// A new directory for one test, beneath this run's own directory on drive D: (D:\runNNN), with a
+// trailing backslash.
 std::string FreshDir(const std::string& name);
 
 // A sample medium (see standins/) in a fresh directory; the directory, with its backslash.
@@ -36,8 +36,8 @@ std::optional<ChildRecord> ReadChildRecord(const std::string& dir);
 // True where the host lets a program write a read-only file (Wine run as root does).
 bool ReadOnlyIgnoredHere();
 
-// The profile behaviour vectors: --profile-cases=PATH on the command line, or the shared ones
-// (drive S: of the test machine is the shared directory).
+// The profile behaviour vectors: --profile-cases=PATH on the command line, or the recorded ones
+// the build puts beside the test program.
 const std::string& ProfileCasesPath();
 void SetProfileCasesPath(const std::string& path);
 

@@ -1,0 +1,27 @@
+// InstQVP's six exports, as the installer script binds to them: by plain name, with the standard
+// calling convention of the system's own calls (on 32-bit Windows the callee removes its
+// argument bytes: 4, 4, 0, 8, 4, 12). The frame, the tests and the stand-in engine include this.
+#pragma once
+
+#include "platform/library_export.h"
+
+// 1 with the installation directory (ending in a backslash) in buffer (260 bytes); else 0.
+QVP_EXPORT int QVP_CALL FindQuorvex(char* buffer);
+// 1 when directory holds an installation; else 0.
+QVP_EXPORT int QVP_CALL IsQuorvexInDirectory(const char* directory);
+// 1 when a module of the package is loaded in this process; else 0.
+QVP_EXPORT int QVP_CALL IsQuorvexRunning();
+// The string numbered id (its low 16 bits) into buffer (256 bytes); its length, or 0.
+QVP_EXPORT int QVP_CALL GetString(int id, char* buffer);
+// Carries the older versions' settings into directory's product INI file; always 0.
+QVP_EXPORT int QVP_CALL DoUpdate(const char* directory);
+// Marks the sample projects and retires older versions in installDir; always 0.
+QVP_EXPORT int QVP_CALL DoRestoreInfo(const char* path, const char* installDir, int registerSamples);
+
+// The exports' types, for callers that bind to them by name.
+using FindQuorvexCall = int(QVP_CALL*)(char*);
+using IsQuorvexInDirectoryCall = int(QVP_CALL*)(const char*);
+using IsQuorvexRunningCall = int(QVP_CALL*)();
+using GetStringCall = int(QVP_CALL*)(int, char*);
+using DoUpdateCall = int(QVP_CALL*)(const char*);
+using DoRestoreInfoCall = int(QVP_CALL*)(const char*, const char*, int);
