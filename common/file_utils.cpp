@@ -58,13 +58,29 @@ int CopyOneFile(const char* sourcePath, const char* destPath) {
   void* buffer = nullptr;
   int dest = io.open(destPath, plat::OpenMode::kCreateNewBinary, &error);
   if (dest < 0 && error == plat::kErrExists) {
-    dest = io.open(destPath, plat::OpenMode::kTruncateBinary, &error);
+    // An existing destination may be the source under another name (a link, a hard link, a
+    // directory link on the way): cutting it would lose the source. It is cut only once it is
+    // known to be another file.
+    dest = io.open(destPath, plat::OpenMode::kWriteExistingBinary, &error);
+    if (dest >= 0) {
+      plat::FileIdentity sourceId;
+      plat::FileIdentity destId;
+      if (io.identity(source, &sourceId) && io.identity(dest, &destId) && sourceId == destId) {
+        error = plat::kErrInvalid;
+      } else {
+        error = io.truncate(dest);
+      }
+      if (error != 0) {
+        io.close(dest);
+        dest = -1;
+      }
+    }
   }
   if (dest < 0) {
     result = error;
   } else {
-    const long length = io.length(source);
-    unsigned size = (length >= 0 && length < static_cast<long>(kCopyBufferCap))
+    const long long length = io.length(source);
+    unsigned size = (length >= 0 && length < static_cast<long long>(kCopyBufferCap))
                         ? static_cast<unsigned>(length)
                         : kCopyBufferCap;
     if (size == 0) size = 1;  // an empty file still needs a buffer to find its end with

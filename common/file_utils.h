@@ -19,7 +19,8 @@ bool JoinPath(char* out, std::size_t outSize, const char* directory, const char*
 // Copies the file at sourcePath to destPath as bytes, creating the destination or replacing the
 // contents of an existing one. Returns 0 on success, else the run-time library error number of
 // the step that failed (2 for a missing source, 12 for no memory, 13 for access denied). Two
-// names equal but for letter case count as one file and give 0 without touching it.
+// names equal but for letter case count as one file and give 0 without touching it; two other
+// names of one file (a link, a hard link) give 22 and leave it as it was.
 int CopyOneFile(const char* sourcePath, const char* destPath);
 
 // The largest copy pass, and the largest copy buffer.

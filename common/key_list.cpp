@@ -4,8 +4,6 @@
 
 #include "platform/profile.h"
 
-namespace {
-
 // A key exists when two reads with different defaults agree.
 bool KeyExists(const char* section, const char* key, const char* fileName) {
   char first[2];
@@ -14,8 +12,6 @@ bool KeyExists(const char* section, const char* key, const char* fileName) {
   plat::GetProfileValue(section, key, "\x02", second, sizeof second, fileName);
   return std::strcmp(first, second) == 0;
 }
-
-}  // namespace
 
 unsigned long ReadKeyList(const char* section, const char* defaultValue, char* buffer, unsigned long size,
                           const char* fileName) {
@@ -26,18 +22,19 @@ unsigned long ReadKeyList(const char* section, const char* defaultValue, char* b
   }
   unsigned long length = plat::GetProfileValue(section, nullptr, defaultValue, buffer, size, fileName);
   if (length > size - 2) length = size - 2;
+  // The platform ends a list with two zeros, a cut list or the default with one.
   buffer[length] = '\0';
   buffer[length + 1] = '\0';
-  if (length == size - 2 && length > 0 && buffer[length - 1] != '\0') {
-    // Filled to the end: the last name may be a cut one.
-    unsigned long last = length - 1;
-    while (last > 0 && buffer[last - 1] != '\0') --last;
-    if (!KeyExists(section, buffer + last, fileName)) {
-      buffer[last] = '\0';
-      length = last;
-    }
-  }
-  return length;
+  const unsigned long end = (length > 0 && buffer[length - 1] == '\0') ? length : length + 1;
+  if (length != size - 2 || end != length + 1) return length == 0 ? 0 : end;
+
+  // Filled to the end: the last name may be a cut one, unless it is the default itself.
+  unsigned long last = length - 1;
+  while (last > 0 && buffer[last - 1] != '\0') --last;
+  const bool isDefault = last == 0 && defaultValue != nullptr && std::strcmp(buffer, defaultValue) == 0;
+  if (isDefault || KeyExists(section, buffer + last, fileName)) return end;
+  buffer[last] = '\0';
+  return last;
 }
 
 const char* NextKey(const char* key) { return key + std::strlen(key) + 1; }

@@ -1,6 +1,9 @@
 #include "common/locator.h"
 
+#include <cstddef>
 #include <cstring>
+#include <functional>
+#include <unordered_set>
 
 #include "common/file_utils.h"
 #include "common/key_list.h"
@@ -39,6 +42,40 @@ bool ReadAppletKeys(char* keys, unsigned size) {
   return !IsMissing(keys);
 }
 
+// The directories one walk has entered, by identity: links can lead into a directory again,
+// and a tree with two links to each side would double at every level.
+struct IdentityHash {
+  std::size_t operator()(const plat::FileIdentity& id) const {
+    return std::hash<unsigned long long>()(id.index * 31 + id.volume);
+  }
+};
+using DirectoriesSeen = std::unordered_set<plat::FileIdentity, IdentityHash>;
+
+int SearchDirectory(const char* fileName, char* foundPath, const char* directory, DirectoriesSeen* seen) {
+  char pattern[kPathSize];
+  if (!JoinPath(pattern, sizeof pattern, directory, "*.*")) return 0;
+  plat::DirectoryListing listing(pattern);
+  plat::FileIdentity identity;
+  if (listing.Identity(&identity) && !seen->insert(identity).second) return 0;
+
+  plat::DirectoryEntry entry;
+  char path[kPathSize];
+  while (listing.Next(&entry)) {
+    if (entry.directory) {
+      if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0) continue;
+      if (listing.IsHidden(entry)) continue;
+      // A path that would not fit is passed over, never cut into another one.
+      if (!JoinPath(path, sizeof path, directory, entry.name)) continue;
+      if (SearchDirectory(fileName, foundPath, path, seen)) return 1;
+    } else if (plat::EqualIgnoringCase(entry.name, fileName) && !listing.IsHidden(entry) &&
+               JoinPath(path, sizeof path, directory, entry.name)) {
+      std::strcpy(foundPath, path);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int FindFileInTree(const char* fileName, char* foundPath, const char* startDirectory) {
@@ -49,25 +86,8 @@ int FindFileInTree(const char* fileName, char* foundPath, const char* startDirec
   } else if (!plat::GetCurrentDir(directory, sizeof directory)) {
     return 0;
   }
-  char pattern[kPathSize];
-  if (!JoinPath(pattern, sizeof pattern, directory, "*.*")) return 0;
-
-  plat::DirectoryListing listing(pattern);
-  plat::DirectoryEntry entry;
-  char path[kPathSize];
-  while (listing.Next(&entry)) {
-    if (entry.hidden) continue;
-    // A path that would not fit is passed over, never cut into another one.
-    if (!JoinPath(path, sizeof path, directory, entry.name)) continue;
-    if (entry.directory) {
-      if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0) continue;
-      if (FindFileInTree(fileName, foundPath, path)) return 1;
-    } else if (plat::EqualIgnoringCase(entry.name, fileName)) {
-      std::strcpy(foundPath, path);
-      return 1;
-    }
-  }
-  return 0;
+  DirectoriesSeen seen;
+  return SearchDirectory(fileName, foundPath, directory, &seen);
 }
 
 int FindInKnownPlaces(const char* fileName, char* foundPath) {

@@ -7,12 +7,14 @@
 #include "launcher/editions.h"
 #include "launcher/launcher_dlg.h"
 #include "launcher/staging.h"
+#include "platform/directory_lock.h"
 #include "platform/files.h"
 #include "platform/path_size.h"
 #include "platform/process.h"
 
 const char kInstallCommand[] = "SETUP.EXE /SMS";
 const char kMakeDisksCommand[] = "MAKEDISK.BAT Drive? Quorvex32-Programming";
+const char kAlreadyRunningMessage[] = "Setup is already running from this medium.";
 
 namespace {
 using plat::kPathSize;
@@ -43,12 +45,23 @@ int CLauncherApp::InitInstance() {
     if (dialog.DoModal() != plat::kIdOk) return 0;
     m_bMakeDisks = dialog.m_bMakeDisks;
   }
-  const unsigned short edition = EditionInEffect();
+  RunFromCurrentDirectory(EditionInEffect());
+  return 0;
+}
+
+int CLauncherApp::RunFromCurrentDirectory(unsigned short edition) {
   if (edition >= kEditionCount) return 0;
   char sourceDir[kPathSize];
-  if (!plat::GetCurrentDir(sourceDir, sizeof sourceDir)) return 0;
-  BuildAndRun(sourceDir, edition);
-  return 0;
+  if (!plat::GetCurrentDir(sourceDir, sizeof sourceDir)) {
+    // Too long for a path, or (on Linux) a name that Windows would read as another place.
+    char where[kPathSize];
+    plat::DescribeCurrentDir(where, sizeof where);
+    char message[2 * kPathSize];
+    std::snprintf(message, sizeof message, "Setup cannot run from this directory:\n%s", where);
+    plat::AfxMessageBox(message, plat::kMbOk | plat::kMbIconStop);
+    return 0;
+  }
+  return BuildAndRun(sourceDir, edition);
 }
 
 int CLauncherApp::BuildAndRun(char* sourceDir, unsigned short edition) {
@@ -57,6 +70,13 @@ int CLauncherApp::BuildAndRun(char* sourceDir, unsigned short edition) {
   if (editionName == nullptr) return 0;
   if (!EnsureTrailingBackslash(sourceDir, kPathSize)) {
     ShowStopMessage(kPathTooLongFormat, editionName);
+    return 0;
+  }
+  // A second launcher on the same medium (a double click too many) would copy over the files
+  // the first is copying and deleting.
+  plat::DirectoryLock medium(sourceDir);
+  if (medium.state() == plat::DirectoryLock::State::kHeldElsewhere) {
+    plat::AfxMessageBox(kAlreadyRunningMessage, plat::kMbOk | plat::kMbIconInformation);
     return 0;
   }
   if (!StageEditionFiles(sourceDir, editionName, 1)) {

@@ -11,6 +11,9 @@ class CLauncherApp : public plat::CWinApp {
   int InitInstance() override;
   const plat::MessageMap* GetMessageMap() const override;
 
+  // Runs the edition's setup from the current directory (the source directory): BuildAndRun,
+  // or a stop message when the directory has no usable path. 1 when the child ran.
+  int RunFromCurrentDirectory(unsigned short edition);
   // Stages the edition's file set from sourceDir (a 260-byte buffer, which may get a backslash
   // appended) and runs its child. 1 when the child was started and has ended.
   int BuildAndRun(char* sourceDir, unsigned short edition);
@@ -26,3 +29,5 @@ class CLauncherApp : public plat::CWinApp {
 // The two child command lines.
 extern const char kInstallCommand[];
 extern const char kMakeDisksCommand[];
+// Shown by a second launcher started on the same medium.
+extern const char kAlreadyRunningMessage[];

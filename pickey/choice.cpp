@@ -2,10 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/ascii.h"
+#include "platform/text.h"
 
 namespace {
 
-int UpperCase(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+// Letters a to z only; every other code, 128 and above too, stays as it is.
+int UpperCase(int c) { return static_cast<unsigned char>(plat::AsciiUpper(static_cast<char>(c))); }
 
 }  // namespace
 
@@ -41,7 +46,9 @@ int RunPickey(int argc, const char* const* argv, KeyReader readKey) {
   if (ParseChoiceList(argc, argv, list) == 0) return 0;
   int failedReads = 0;
   for (;;) {
-    std::printf("[%s]? ", list);
+    // The list is in the ANSI code page; the console may show another character set.
+    const std::string prompt = "[" + std::string(list) + "]? ";
+    std::fputs(plat::ConsoleFromAnsi(prompt.c_str()).c_str(), stdout);
     std::fflush(stdout);
     int key = 0;
     if (readKey(&key)) {

@@ -6,7 +6,6 @@
 namespace plat {
 
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when the two strings are equal but for the case of the letters A to Z.
 bool EqualIgnoringCase(const char* a, const char* b);

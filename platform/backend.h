@@ -11,6 +11,9 @@ namespace plat {
 // The ANSI code page of the machine, before any test chose another.
 unsigned SystemAnsiCodePage();
 
+// (The library's own strings are the back ends' too: LoadOwnString in modules.h, which reads the
+// module's resources on Windows and the table the library passes in elsewhere.)
+
 // A message box really shown to the user; ShowMessageBox goes here unless a test hooks it.
 void ShowMessageBoxOnScreen(const char* text, const char* caption, MessageIcon icon);
 

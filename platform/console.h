@@ -5,10 +5,19 @@
 // character are skipped.
 #pragma once
 
+#include <string>
+
 namespace plat {
 
-// One key code, 0 to 255; false when the console cannot be opened or read.
+// One key code, 0 to 255 in the ANSI code page; false when the console cannot be opened or
+// read. A key is one character, whatever bytes a terminal sends for it.
 bool ReadConsoleKeyWithEcho(int* key);
+
+// What the echo of a key shows, in the ANSI code page: nothing for code 0 (the first code of a
+// function key), a caret and a character for a control key (^[ for Escape, ^M for Enter), the
+// key's character otherwise. Never a raw control byte, which a terminal would take for a
+// command (an Escape begins one) and which could move the cursor over the prompt.
+std::string EchoOfKey(int code);
 
 enum class KeyModifier { kNone, kShift, kCtrl, kAlt };
 

@@ -1,12 +1,14 @@
 // Directory listings in the order the file system gives them (FindFirstFileA/FindNextFileA).
 #pragma once
 
+#include "platform/files.h"
+#include "platform/path_size.h"
+
 namespace plat {
 
 struct DirectoryEntry {
-  char name[260];
+  char name[kPathSize];
   bool directory;
-  bool hidden;
 };
 
 class DirectoryListing {
@@ -19,6 +21,12 @@ class DirectoryListing {
 
   // The next entry; false at the end, or when the directory could not be listed.
   bool Next(DirectoryEntry* entry);
+  // Whether the entry Next gave last has the hidden attribute. Ask only where the answer decides
+  // something: on some machines it costs a look at the file.
+  bool IsHidden(const DirectoryEntry& entry);
+  // Which directory is listed, to tell a directory met again under another name; false when it
+  // cannot be told.
+  bool Identity(FileIdentity* id) const;
 
  private:
   struct State;

@@ -14,6 +14,7 @@ enum ErrorNumber {
   kErrNoMemory = 12,  // ENOMEM
   kErrAccess = 13,    // EACCES
   kErrExists = 17,    // EEXIST
+  kErrInvalid = 22,   // EINVAL
   kErrNoSpace = 28,   // ENOSPC
   kErrNameTooLong = 38,  // ENAMETOOLONG as the Windows run-time library numbers it
 };
@@ -22,6 +23,15 @@ enum class OpenMode {
   kReadBinary,          // read only, untranslated
   kCreateNewBinary,     // write only, must not exist yet, read/write permission
   kTruncateBinary,      // write only, existing file cut to length zero
+  kWriteExistingBinary, // write only, existing file left as it is
+};
+
+// What makes a file the same file under any of its names: the volume and the file's number on
+// it (device and inode; volume serial number and file index on Windows).
+struct FileIdentity {
+  unsigned long long volume;
+  unsigned long long index;
+  bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
 };
 
 // The low-level calls, routed through one table so that tests can inject faults (a failed read
@@ -34,10 +44,14 @@ struct FileCalls {
   // Returns the bytes written, or -1 with *error set.
   int (*write)(int handle, const void* buffer, unsigned count, int* error);
   void (*close)(int handle);
-  // The file's length, or -1 when it cannot be told.
-  long (*length)(int handle);
+  // The file's length (64 bits wide: files pass 4 GiB), or -1 when it cannot be told.
+  long long (*length)(int handle);
   // 1 at the end of the file, 0 before it, -1 when it cannot be told.
   int (*at_end)(int handle);
+  // Which file an open handle is; false when it cannot be told.
+  bool (*identity)(int handle, FileIdentity* id);
+  // Cuts the file to length zero; 0, or the error number.
+  int (*truncate)(int handle);
   void* (*allocate)(std::size_t size);
   void (*release)(void* block);
   // Available virtual memory of the process, in bytes.
@@ -51,12 +65,18 @@ void OverrideFileCalls(const FileCalls* calls);
 // _mkdir, _chdir: 0 or an error number.
 int MakeDirectory(const char* path);
 int ChangeDirectory(const char* path);
-// _getcwd: the current directory into buffer; false when it does not fit.
+// _getcwd: the current directory into buffer; false when it does not fit (or, on Linux, when
+// the host's directory has no Windows name).
 bool GetCurrentDir(char* buffer, std::size_t size);
+// The current directory as the user knows it, for a message, cut to fit: the host's own name
+// where there is no Windows one.
+void DescribeCurrentDir(char* buffer, std::size_t size);
 // DeleteFileA: true when the file was deleted.
 bool DeleteFileAt(const char* path);
 // True when a file or directory of that name exists.
 bool PathExists(const char* path);
+// CreateHardLinkA: a second name for an existing file; for tests.
+bool MakeHardLink(const char* existing, const char* newName);
 // Sets or clears the read-only attribute of a file.
 bool SetReadOnly(const char* path, bool readOnly);
 // True when the path names an existing directory.

@@ -58,7 +58,7 @@ int CWinApp::InitInstance() { return 1; }
 const char* CWinApp::AppName() const {
   if (m_pszAppName != nullptr) return m_pszAppName;
   if (m_appNameBuffer[0] == '\0') {
-    char path[260];
+    char path[kPathSize];
     if (!OwnProgramPath(path, sizeof path)) return "";
     const char* base = path;
     for (const char* p = path; *p != '\0'; ++p) {
@@ -74,7 +74,11 @@ const char* CWinApp::AppName() const {
 int AfxMessageBox(const char* text, unsigned type) {
   const CWinApp* app = CWinApp::Current();
   const char* caption = app != nullptr ? app->AppName() : "";
-  ShowMessageBox(text, caption, (type & kMbIconStop) != 0 ? MessageIcon::kStop : MessageIcon::kNone);
+  const unsigned icon = type & 0xF0;
+  ShowMessageBox(text, caption,
+                 icon == kMbIconStop          ? MessageIcon::kStop
+                 : icon == kMbIconInformation ? MessageIcon::kInformation
+                                              : MessageIcon::kNone);
   return kIdOk;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/path_size.h"
+
 namespace plat {
 
 using IconHandle = std::uintptr_t;
@@ -22,7 +24,7 @@ enum : unsigned {
 enum : int { kIdOk = 1, kIdCancel = 2, kIdHelp = 0xE146 };
 
 // AfxMessageBox styles the launcher uses.
-enum : unsigned { kMbOk = 0x0, kMbIconStop = 0x10 };
+enum : unsigned { kMbOk = 0x0, kMbIconStop = 0x10, kMbIconInformation = 0x40 };
 
 class CCmdTarget;
 
@@ -88,7 +90,7 @@ class CWinApp : public CCmdTarget {
 
  private:
   const char* m_pszAppName;
-  mutable char m_appNameBuffer[260];
+  mutable char m_appNameBuffer[kPathSize];
 };
 
 // A message box captioned with the application's name.

@@ -20,6 +20,8 @@ void CloseThreadHandle(ProcessInfo* info);
 // Waits without a time limit; returns the child's exit code.
 unsigned long WaitForProcess(const ProcessInfo& info);
 void CloseProcessHandle(ProcessInfo* info);
+// Ends a process this one started, at once (TerminateProcess); for tests.
+bool EndProcess(const ProcessInfo& info);
 
 // The command line this process was started with, as the parent gave it.
 const char* OwnCommandLine();

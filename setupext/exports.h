@@ -1,6 +1,6 @@
 // InstQVP's six exports, as the installer script binds to them: by plain name, with the standard
 // calling convention of the system's own calls (on 32-bit Windows the callee removes its
-// argument bytes: 4, 4, 0, 8, 4, 12). The frame, the tests and the stand-in engine include this.
+// argument bytes: 4, 4, 0, 8, 4, 12). The frame and every caller in this project include this.
 #pragma once
 
 #include "platform/library_export.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/path_size.h"
 #include "platform/process.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::string BaseName(const char* path) {
 int main(int argc, char** argv) {
   std::string program;
   std::string command;
-  char path[260] = "?";
+  char path[plat::kPathSize] = "?";
   plat::OwnProgramPath(path, sizeof path);
   if (argc >= 3 && std::strcmp(argv[1], "/RECORD-BATCH") == 0) {
     program = BaseName(argv[2]);
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     program = BaseName(path);
     command = plat::OwnCommandLine();
   }
-  char directory[260] = "?";
+  char directory[plat::kPathSize] = "?";
   plat::GetCurrentDir(directory, sizeof directory);
 
   FILE* log = std::fopen("STANDIN.LOG", "ab");

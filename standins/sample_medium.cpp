@@ -8,6 +8,7 @@
 #include "launcher/staging.h"
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/path_size.h"
 #include "platform/process.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 const char* OwnBinDirectory() {
-  static char dir[260] = "";
+  static char dir[plat::kPathSize] = "";
   if (dir[0] == '\0' && plat::OwnProgramPath(dir, sizeof dir)) {
     char* cut = std::strrchr(dir, '\\');
     char* slash = std::strrchr(dir, '/');

@@ -1,5 +1,8 @@
 // Console keys from the terminal (/dev/tty) in raw mode, with the terminal's escape sequences
-// for function and cursor keys turned into the codes the Windows run-time library gives.
+// for function and cursor keys turned into the codes the Windows run-time library gives, and a
+// character that a UTF-8 terminal sends as several bytes read whole and given in the ANSI code
+// page.
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +10,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/posix/ansi.h"
 #include "platform/posix/terminal.h"
 
 namespace plat {
@@ -16,7 +20,14 @@ namespace {
 int g_terminal = -2;  // not opened yet
 int g_pendingCode = -1;
 
-bool ReadByte(int fd, unsigned char* byte) { return read(fd, byte, 1) == 1; }
+// One byte; a signal that stopped or continued the program does not count as a failed read.
+bool ReadByte(int fd, unsigned char* byte) {
+  ssize_t n;
+  do {
+    n = read(fd, byte, 1);
+  } while (n < 0 && errno == EINTR);
+  return n == 1;
+}
 
 KeyModifier ModifierOfParameter(int m) {
   switch (m) {
@@ -83,10 +94,33 @@ std::string ReadSequence(int fd) {
   return seq;
 }
 
+void Write(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 void Echo(int fd, int code) {
-  const unsigned char c = static_cast<unsigned char>(code);
-  ssize_t ignored = write(fd, &c, 1);
-  (void)ignored;
+  const std::string shown = EchoOfKey(code);
+  Write(fd, posix::HostSpeaksUtf8() ? posix::Utf8OfAnsi(shown) : shown);
+}
+
+// The rest of a character that a UTF-8 terminal sends as several bytes, after its first: they
+// come together, so a short wait for each is enough. The character in the ANSI code page, and
+// its bytes for the echo.
+char ReadUtf8Character(int fd, unsigned char first, std::string* bytes) {
+  *bytes = std::string(1, static_cast<char>(first));
+  const unsigned length = posix::Utf8SequenceLength(first);
+  unsigned char next;
+  while (bytes->size() < length && posix::InputWaiting(fd, 100) && ReadByte(fd, &next)) {
+    *bytes += static_cast<char>(next);
+    if ((next & 0xC0) != 0x80) break;  // not a continuation: the character was broken off
+  }
+  const std::string ansi = posix::AnsiOfUtf8(*bytes);
+  return ansi.size() == 1 ? ansi[0] : '?';
 }
 
 }  // namespace
@@ -111,6 +145,14 @@ bool ReadConsoleKeyWithEcho(int* key) {
       *key = codes[0];
       g_pendingCode = codes[1];
       Echo(g_terminal, codes[0]);
+      return true;
+    }
+    if (byte >= 0x80 && posix::HostSpeaksUtf8()) {
+      std::string bytes;
+      const unsigned char c = static_cast<unsigned char>(ReadUtf8Character(g_terminal, byte, &bytes));
+      *key = c;
+      // The character as typed; one the code page lacks shows as typed, though it reads as '?'.
+      Write(g_terminal, c == '?' ? bytes : posix::Utf8OfAnsi(std::string(1, static_cast<char>(c))));
       return true;
     }
     *key = byte;

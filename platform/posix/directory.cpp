@@ -1,16 +1,19 @@
 // Directory listings on the host. Hidden: a name beginning with a dot, or the hidden bit in the
 // DOS-attribute extended attribute that Wine and Samba keep ("user.DOSATTRIB", text "0x…").
+// The kind of an entry comes from the directory itself where the file system tells it, so a
+// listing costs no look at each file; only links are followed to what they name.
 #include "platform/directory.h"
 
 #include <dirent.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/posix/machine.h"
 
@@ -29,9 +32,51 @@ unsigned DosAttributes(const std::string& host) {
   return static_cast<unsigned>(std::strtoul(value, nullptr, 0));
 }
 
-std::string RealPathOf(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+// File systems that are the kernel's view of itself, not files: a walk never goes in.
+bool IsPseudoFileSystem(long type) {
+  switch (static_cast<unsigned long>(type)) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x1cd1:      // devpts
+    case 0x27e0eb:    // cgroup
+    case 0x63677270:  // cgroup2
+    case 0x64626720:  // debugfs
+    case 0x74726163:  // tracefs
+    case 0x73636673:  // securityfs
+    case 0x6165676c:  // pstore
+    case 0xcafe4a11:  // bpf
+    case 0x19800202:  // mqueue
+    case 0x62656570:  // configfs
+    case 0x65735543:  // fusectl
+    case 0x42494e4d:  // binfmt_misc
+    case 0x958458f6:  // hugetlbfs
+    case 0x6e736673:  // nsfs
+    case 0x0187:      // autofs
+    case 0xde5e81e4:  // efivarfs
+    case 0xf97cff8c:  // selinuxfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The host's device and run-time trees are memory file systems of their own: recognised by
+// their device, since a memory file system elsewhere (a /tmp) holds real files.
+bool IsHostDeviceOrRunTree(dev_t device) {
+  static const std::vector<dev_t> devices = [] {
+    std::vector<dev_t> found;
+    struct stat root;
+    if (stat("/", &root) != 0) return found;
+    for (const char* path : {"/proc", "/sys", "/dev", "/run"}) {
+      struct stat st;
+      if (stat(path, &st) == 0 && st.st_dev != root.st_dev) found.push_back(st.st_dev);
+    }
+    return found;
+  }();
+  for (dev_t d : devices) {
+    if (d == device) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -39,7 +84,7 @@ std::string RealPathOf(const std::string& path) {
 struct DirectoryListing::State {
   DIR* dir = nullptr;
   std::string host;  // the directory listed
-  std::string real;  // its real path, to know links back to it or above it
+  FileIdentity identity{};
 };
 
 DirectoryListing::DirectoryListing(const char* pattern) : m_state(new State) {
@@ -47,10 +92,18 @@ DirectoryListing::DirectoryListing(const char* pattern) : m_state(new State) {
   const size_t star = directory.rfind("*.*");
   if (star != std::string::npos && star + 3 == directory.size()) directory.erase(star);
   if (directory.empty()) directory = ".";
-  if (posix::HostPath(directory.c_str(), &m_state->host)) {
-    m_state->dir = opendir(m_state->host.c_str());
-    m_state->real = RealPathOf(m_state->host);
+  if (!posix::HostPath(directory.c_str(), &m_state->host)) return;
+  DIR* dir = opendir(m_state->host.c_str());
+  if (dir == nullptr) return;
+  struct stat st;
+  struct statfs fs;
+  if (fstat(dirfd(dir), &st) != 0 || fstatfs(dirfd(dir), &fs) != 0 || IsPseudoFileSystem(fs.f_type) ||
+      IsHostDeviceOrRunTree(st.st_dev)) {
+    closedir(dir);
+    return;
   }
+  m_state->identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  m_state->dir = dir;
 }
 
 DirectoryListing::~DirectoryListing() {
@@ -61,28 +114,33 @@ DirectoryListing::~DirectoryListing() {
 bool DirectoryListing::Next(DirectoryEntry* entry) {
   if (m_state->dir == nullptr) return false;
   while (const dirent* d = readdir(m_state->dir)) {
-    const std::string name = d->d_name;
-    if (name.size() >= sizeof entry->name) continue;  // no Windows name is that long
-    const std::string path = m_state->host + "/" + name;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) continue;  // a dangling link lists as nothing
-    entry->directory = S_ISDIR(st.st_mode);
-    if (entry->directory && name != "." && name != "..") {
-      // A link back to this directory or above it would make a tree without end.
-      struct stat lst;
-      if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        const std::string target = RealPathOf(path);
-        const bool above = m_state->real == target ||
-                           (m_state->real.compare(0, target.size(), target) == 0 &&
-                            (target == "/" || m_state->real[target.size()] == '/'));
-        if (target.empty() || above) continue;
-      }
+    const size_t length = std::strlen(d->d_name);
+    if (length >= sizeof entry->name) continue;  // no Windows name is that long
+    // A backslash separates on Windows: such a name has no Windows spelling.
+    if (std::strchr(d->d_name, '\\') != nullptr) continue;
+    bool directory = d->d_type == DT_DIR;
+    if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+      struct stat st;
+      if (stat((m_state->host + "/" + d->d_name).c_str(), &st) != 0) continue;  // a dangling link lists as nothing
+      directory = S_ISDIR(st.st_mode);
     }
-    std::memcpy(entry->name, name.c_str(), name.size() + 1);
-    entry->hidden = (name[0] == '.' && name != "." && name != "..") || (DosAttributes(path) & kHiddenBit) != 0;
+    std::memcpy(entry->name, d->d_name, length + 1);
+    entry->directory = directory;
     return true;
   }
   return false;
+}
+
+bool DirectoryListing::IsHidden(const DirectoryEntry& entry) {
+  const std::string name = entry.name;
+  if (name == "." || name == "..") return false;
+  return name[0] == '.' || (DosAttributes(m_state->host + "/" + name) & kHiddenBit) != 0;
+}
+
+bool DirectoryListing::Identity(FileIdentity* id) const {
+  if (m_state->dir == nullptr) return false;
+  *id = m_state->identity;
+  return true;
 }
 
 bool SetHidden(const char* path, bool hidden) {

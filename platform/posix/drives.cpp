@@ -1,11 +1,11 @@
 #include "platform/drives.h"
 
-#include <strings.h>
 
 #include <cctype>
 #include <fstream>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/posix/machine.h"
 
 namespace plat {
@@ -24,10 +24,10 @@ std::string DriveValue(char letter) {
     if (!line.empty() && line[0] == '[') {
       const size_t end = line.find(']');
       const std::string section = line.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-      inDrives = strcasecmp(section.c_str(), "Software\\\\Wine\\\\Drives") == 0;
+      inDrives = EqualIgnoringCase(section.c_str(), "Software\\\\Wine\\\\Drives");
       continue;
     }
-    if (inDrives && line.size() > key.size() && strncasecmp(line.c_str(), key.c_str(), key.size()) == 0) {
+    if (inDrives && line.size() > key.size() && EqualIgnoringCase(line.c_str(), key.size(), key.c_str(), key.size())) {
       std::string value = line.substr(key.size());
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         return value.substr(1, value.size() - 2);
@@ -46,16 +46,17 @@ DriveType GetDriveTypeOf(const char* root) {
   const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(root[0])));
   if (posix::DriveRootOnHost(letter).empty()) return DriveType::kNoRootDirectory;
   const std::string value = DriveValue(letter);
-  if (value.empty() || strcasecmp(value.c_str(), "hd") == 0) return DriveType::kFixed;
-  if (strcasecmp(value.c_str(), "network") == 0) return DriveType::kRemote;
-  if (strcasecmp(value.c_str(), "cdrom") == 0) return DriveType::kCdRom;
-  if (strcasecmp(value.c_str(), "floppy") == 0) return DriveType::kRemovable;
-  if (strcasecmp(value.c_str(), "ramdisk") == 0) return DriveType::kRamDisk;
+  if (value.empty() || EqualIgnoringCase(value.c_str(), "hd")) return DriveType::kFixed;
+  if (EqualIgnoringCase(value.c_str(), "network")) return DriveType::kRemote;
+  if (EqualIgnoringCase(value.c_str(), "cdrom")) return DriveType::kCdRom;
+  if (EqualIgnoringCase(value.c_str(), "floppy")) return DriveType::kRemovable;
+  if (EqualIgnoringCase(value.c_str(), "ramdisk")) return DriveType::kRamDisk;
   return DriveType::kUnknown;
 }
 
 int GetCurrentDrive() {
   const std::string current = posix::CurrentDirectory();
+  if (current.empty()) return 0;  // no drive: the directory lies outside them all
   return std::toupper(static_cast<unsigned char>(current[0])) - 'A' + 1;
 }
 

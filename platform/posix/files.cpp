@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,7 +42,8 @@ int OpenOnHost(const char* path, OpenMode mode, int* error) {
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
     case OpenMode::kTruncateBinary:
-      flags |= O_WRONLY | O_TRUNC;
+    case OpenMode::kWriteExistingBinary:
+      flags |= O_WRONLY | (mode == OpenMode::kTruncateBinary ? O_TRUNC : 0);
       // Windows refuses to write a read-only file, also to an administrator.
       if (exists && (st.st_mode & 0222) == 0) {
         *error = kErrAccess;
@@ -75,11 +77,20 @@ int WriteOnHost(int handle, const void* buffer, unsigned count, int* error) {
 
 void CloseOnHost(int handle) { ::close(handle); }
 
-long LengthOnHost(int handle) {
+long long LengthOnHost(int handle) {
   struct stat st;
   if (fstat(handle, &st) != 0) return -1;
-  return static_cast<long>(st.st_size);
+  return static_cast<long long>(st.st_size);
 }
+
+bool IdentityOnHost(int handle, FileIdentity* id) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return false;
+  *id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  return true;
+}
+
+int TruncateOnHost(int handle) { return ftruncate(handle, 0) == 0 ? 0 : WindowsErrorNumber(errno); }
 
 int AtEndOnHost(int handle) {
   struct stat st;
@@ -97,9 +108,9 @@ unsigned long AvailableMemoryOnHost() {
   return bytes > 0x7FFFFFFFull ? 0x7FFFFFFFul : static_cast<unsigned long>(bytes);
 }
 
-const FileCalls kHostCalls = {OpenOnHost,   ReadOnHost, WriteOnHost, CloseOnHost,
-                              LengthOnHost, AtEndOnHost, std::malloc, std::free,
-                              AvailableMemoryOnHost};
+const FileCalls kHostCalls = {OpenOnHost,     ReadOnHost,     WriteOnHost, CloseOnHost,
+                              LengthOnHost,   AtEndOnHost,    IdentityOnHost, TruncateOnHost,
+                              std::malloc,    std::free,      AvailableMemoryOnHost};
 
 }  // namespace
 
@@ -116,9 +127,14 @@ int ChangeDirectory(const char* path) { return posix::SetCurrentDirectory(path);
 
 bool GetCurrentDir(char* buffer, std::size_t size) {
   const std::string current = posix::CurrentDirectory();
-  if (buffer == nullptr || current.size() + 1 > size) return false;
+  if (buffer == nullptr || current.empty() || current.size() + 1 > size) return false;
   std::memcpy(buffer, current.c_str(), current.size() + 1);
   return true;
+}
+
+void DescribeCurrentDir(char* buffer, std::size_t size) {
+  if (buffer == nullptr || size == 0) return;
+  std::snprintf(buffer, size, "%s", posix::HostCurrentDirectory().c_str());
 }
 
 bool DeleteFileAt(const char* path) {
@@ -128,6 +144,12 @@ bool DeleteFileAt(const char* path) {
   if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   if (!S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0) return false;  // read-only
   return ::unlink(host.c_str()) == 0;
+}
+
+bool MakeHardLink(const char* existing, const char* newName) {
+  std::string from;
+  std::string to;
+  return HostPath(existing, &from) && HostPath(newName, &to) && ::link(from.c_str(), to.c_str()) == 0;
 }
 
 bool PathExists(const char* path) {

@@ -1,10 +1,11 @@
 #include "platform/posix/machine.h"
 
+#include "platform/ascii.h"
+
 #include <dirent.h>
 #include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +63,7 @@ std::string Current() {
   if (!kept.empty() && HostPath(kept.c_str(), &keptHost) && RealPath(keptHost) == host) return kept;
   std::string derived;
   if (!host.empty() && WindowsPathOfHost(host, &derived)) return derived;
-  return "C:\\";
+  return std::string();  // the host's directory has no name on this machine
 }
 
 std::string DriveDirectory(char drive) {
@@ -123,6 +124,7 @@ bool FullWindowsPath(const char* path, std::string* full) {
     return false;  // UNC names are not part of this machine
   } else {
     drive = CurrentDrive();
+    if (drive == '\0') return false;  // relative to a directory that has no Windows name
     rest = p;
     base = (!rest.empty() && rest[0] == '\\') ? std::string(1, drive) + ":\\" : DriveDirectory(drive);
   }
@@ -158,7 +160,7 @@ std::string FindNameInDirectory(const std::string& directory, const std::string&
   if (dir == nullptr) return std::string();
   std::string found;
   while (const dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+    if (EqualIgnoringCase(entry->d_name, name.c_str())) {
       found = entry->d_name;
       if (found == name) break;  // an exact match wins over a case-folded one
     }
@@ -216,6 +218,8 @@ bool WindowsPathOfHost(const std::string& host, std::string* windowsPath) {
   if (bestDrive == 0) return false;
   std::string rest = real.substr(bestRoot == "/" ? 1 : bestRoot.size());
   if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+  // A name holding a backslash would read as two names on Windows, naming another place.
+  if (rest.find('\\') != std::string::npos) return false;
   for (char& c : rest) {
     if (c == '/') c = '\\';
   }
@@ -224,6 +228,11 @@ bool WindowsPathOfHost(const std::string& host, std::string* windowsPath) {
 }
 
 std::string CurrentDirectory() { return Current(); }
+
+std::string HostCurrentDirectory() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string();
+}
 
 int SetCurrentDirectory(const char* path) {
   std::string full;

@@ -29,8 +29,11 @@ bool HostPath(const char* path, std::string* host);
 // The Windows path of an existing host path, through the drive whose root holds it most closely.
 bool WindowsPathOfHost(const std::string& host, std::string* windowsPath);
 
-// The current directory in full Windows form.
+// The current directory in full Windows form; "" when the host's current directory has no
+// Windows name (it lies outside every drive, or a name on its way holds a backslash).
 std::string CurrentDirectory();
+// The host's own name of its current directory, for messages.
+std::string HostCurrentDirectory();
 // Changes the current directory (and drive); 0 or an error number.
 int SetCurrentDirectory(const char* path);
 

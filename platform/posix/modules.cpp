@@ -4,11 +4,11 @@
 #include <limits.h>
 #include <link.h>
 #include <unistd.h>
-#include <strings.h>
 
 #include <cstring>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/posix/machine.h"
 
 namespace plat {
@@ -26,7 +26,7 @@ int CompareModule(struct dl_phdr_info* info, size_t, void* data) {
   if (path == nullptr || path[0] == '\0') return 0;
   const char* slash = std::strrchr(path, '/');
   const char* base = slash != nullptr ? slash + 1 : path;
-  if (strcasecmp(base, lookup->wanted.c_str()) == 0) {
+  if (EqualIgnoringCase(base, lookup->wanted.c_str())) {
     lookup->found = true;
     return 1;
   }

@@ -3,8 +3,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/ascii.h"
 #include "platform/posix/machine.h"
 
 extern char** environ;
@@ -89,7 +90,7 @@ bool IsBatchFile(const std::string& host) {
   const size_t dot = host.rfind('.');
   if (dot == std::string::npos) return false;
   const char* ext = host.c_str() + dot;
-  return strcasecmp(ext, ".bat") == 0 || strcasecmp(ext, ".cmd") == 0;
+  return EqualIgnoringCase(ext, ".bat") || EqualIgnoringCase(ext, ".cmd");
 }
 
 std::string ShellQuoted(const std::string& s) {
@@ -178,6 +179,10 @@ unsigned long WaitForProcess(const ProcessInfo& info) {
 }
 
 void CloseProcessHandle(ProcessInfo* info) { info->process = 0; }
+
+bool EndProcess(const ProcessInfo& info) {
+  return info.process != 0 && kill(static_cast<pid_t>(info.process), SIGKILL) == 0;
+}
 
 const char* OwnCommandLine() {
   static const std::string line = [] {

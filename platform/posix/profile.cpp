@@ -1,5 +1,5 @@
 // The private-profile functions on the machine, held to the behaviour recorded from the Windows
-// API as Wine implements it (shared/conformance): how lines, headers, comments and quotes are
+// API as Wine implements it (tests/data/profile-cases.json): how lines, headers, comments and quotes are
 // read, how lists are cut to the buffer, and how a write rewrites the file.
 #include "platform/profile.h"
 
@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
+#include "platform/posix/ansi.h"
 #include "platform/posix/machine.h"
 
 namespace plat {
@@ -32,25 +34,6 @@ enum : unsigned long {
 
 enum class Encoding { kAnsi, kUtf8, kUtf16 };
 
-// Code points of 0x80..0x9F in code page 1252 (0 where it has none).
-const unsigned short kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-unsigned CodePointOf(unsigned char c) {
-  if (c >= 0x80 && c <= 0x9F && kCp1252High[c - 0x80] != 0) return kCp1252High[c - 0x80];
-  return c;
-}
-
-char AnsiOf(unsigned codePoint) {
-  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
-  for (unsigned i = 0; i < 32; ++i) {
-    if (kCp1252High[i] == codePoint) return static_cast<char>(0x80 + i);
-  }
-  return '?';
-}
-
 std::string Decode(const std::string& raw, Encoding* encoding) {
   if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     *encoding = Encoding::kUtf8;
@@ -69,7 +52,7 @@ std::string Decode(const std::string& raw, Encoding* encoding) {
         cp = ((c & 0x1Fu) << 6) | (raw[i + 1] & 0x3Fu);
         n = 2;
       }
-      out += AnsiOf(cp);
+      out += posix::AnsiOfCodePoint(cp);
       i += n;
     }
     return out;
@@ -78,7 +61,7 @@ std::string Decode(const std::string& raw, Encoding* encoding) {
     *encoding = Encoding::kUtf16;
     std::string out;
     for (size_t i = 2; i + 1 < raw.size(); i += 2) {
-      out += AnsiOf(static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8));
+      out += posix::AnsiOfCodePoint(static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8));
     }
     return out;
   }
@@ -88,22 +71,12 @@ std::string Decode(const std::string& raw, Encoding* encoding) {
 
 std::string Encode(const std::string& text, Encoding encoding) {
   if (encoding == Encoding::kAnsi) return text;
-  std::string out = encoding == Encoding::kUtf8 ? "\xEF\xBB\xBF" : "\xFF\xFE";
+  if (encoding == Encoding::kUtf8) return "\xEF\xBB\xBF" + posix::Utf8OfAnsi(text);
+  std::string out = "\xFF\xFE";
   for (char ch : text) {
-    const unsigned cp = CodePointOf(static_cast<unsigned char>(ch));
-    if (encoding == Encoding::kUtf16) {
-      out += static_cast<char>(cp & 0xFF);
-      out += static_cast<char>(cp >> 8);
-    } else if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    const unsigned cp = posix::CodePointOfAnsi(static_cast<unsigned char>(ch));
+    out += static_cast<char>(cp & 0xFF);
+    out += static_cast<char>(cp >> 8);
   }
   return out;
 }
@@ -142,14 +115,8 @@ std::string LeadingTrimmed(const char* s) {
   return s;
 }
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
+  return EqualIgnoringCase(a.data(), a.size(), b.data(), b.size());
 }
 
 Profile Parse(const std::string& raw) {

@@ -1,5 +1,6 @@
 #include "platform/posix/terminal.h"
 
+#include <errno.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -13,9 +14,10 @@ namespace posix {
 namespace {
 
 int g_rawFd = -1;
-struct termios g_saved;
+struct termios g_saved;  // the terminal as the program found it
+struct termios g_raw;    // the terminal as keys are read
 struct sigaction g_previous[32];
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void RestoreTerminal() {
   if (g_rawFd >= 0) {
@@ -24,10 +26,57 @@ void RestoreTerminal() {
   }
 }
 
-void OnSignal(int signo) {
+void OnEndingSignal(int signo) {
   RestoreTerminal();
   sigaction(signo, &g_previous[signo], nullptr);
   raise(signo);
+}
+
+// Puts the terminal back the way keys are read, when this program has it (in the foreground).
+void ResumeRawMode() {
+  if (g_rawFd >= 0 && tcgetpgrp(g_rawFd) == getpgrp()) tcsetattr(g_rawFd, TCSANOW, &g_raw);
+}
+
+// A stop (Ctrl+Z, or kill -TSTP): the terminal goes back to the shell as it was, the program
+// stops, and when it continues it reads keys as before.
+void OnStop(int) {
+  const int savedErrno = errno;
+  if (g_rawFd >= 0) tcsetattr(g_rawFd, TCSANOW, &g_saved);
+  struct sigaction stop;
+  std::memset(&stop, 0, sizeof stop);
+  stop.sa_handler = SIG_DFL;
+  struct sigaction mine;
+  sigaction(SIGTSTP, &stop, &mine);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the stop happens here
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  ResumeRawMode();
+  errno = savedErrno;
+}
+
+// A continue after a stop that could not be caught (SIGSTOP).
+void OnContinue(int) {
+  const int savedErrno = errno;
+  ResumeRawMode();
+  errno = savedErrno;
+}
+
+void Handle(int signo, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigaction(signo, &action, &g_previous[signo]);
+}
+
+void RestoreHandlers() {
+  for (int signo : kEndingSignals) sigaction(signo, &g_previous[signo], nullptr);
+  sigaction(SIGTSTP, &g_previous[SIGTSTP], nullptr);
+  sigaction(SIGCONT, &g_previous[SIGCONT], nullptr);
 }
 
 }  // namespace
@@ -39,13 +88,14 @@ RawTerminal::RawTerminal(int fd) {
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  for (int signo : kSignals) {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnSignal;
-    sigaction(signo, &action, &g_previous[signo]);
+  g_raw = raw;
+  for (int signo : kEndingSignals) Handle(signo, OnEndingSignal);
+  Handle(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+    RestoreHandlers();
+    return;
   }
-  if (tcsetattr(fd, TCSANOW, &raw) != 0) return;
   g_rawFd = fd;
   m_active = true;
 }
@@ -53,7 +103,7 @@ RawTerminal::RawTerminal(int fd) {
 RawTerminal::~RawTerminal() {
   if (!m_active) return;
   RestoreTerminal();
-  for (int signo : kSignals) sigaction(signo, &g_previous[signo], nullptr);
+  RestoreHandlers();
 }
 
 bool InputWaiting(int fd, int milliseconds) {

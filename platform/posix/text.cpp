@@ -1,10 +1,19 @@
 #include "platform/backend.h"
+#include "platform/posix/ansi.h"
 #include "platform/text.h"
 
 namespace plat {
 
 // The machine speaks Western European, as a Wine prefix does in an English locale.
 unsigned SystemAnsiCodePage() { return 1252; }
+
+std::string AnsiFromConsole(const char* text) {
+  return posix::HostSpeaksUtf8() ? posix::AnsiOfUtf8(text) : std::string(text);
+}
+
+std::string ConsoleFromAnsi(const char* text) {
+  return posix::HostSpeaksUtf8() ? posix::Utf8OfAnsi(text) : std::string(text);
+}
 
 bool IsLeadByte(unsigned char c) {
   switch (AnsiCodePage()) {

@@ -1,6 +1,8 @@
 // Console keys as the run-time library's _getche reads them, from the console input device.
 #include <windows.h>
 
+#include <string>
+
 #include "platform/console.h"
 
 namespace plat {
@@ -17,9 +19,9 @@ void Echo(int code) {
                            nullptr, OPEN_EXISTING, 0, nullptr);
   }
   if (g_output == INVALID_HANDLE_VALUE) return;
-  const char c = static_cast<char>(code);
+  const std::string shown = EchoOfKey(code);
   DWORD written = 0;
-  WriteConsoleA(g_output, &c, 1, &written, nullptr);
+  if (!shown.empty()) WriteConsoleA(g_output, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
 }
 
 KeyModifier ModifierOf(DWORD state) {
@@ -45,6 +47,10 @@ bool ReadConsoleKeyWithEcho(int* key) {
   DWORD savedMode = 0;
   const bool haveMode = GetConsoleMode(g_input, &savedMode) != 0;
   SetConsoleMode(g_input, 0);
+  // With processed input off, Windows gives Ctrl+C as a key. Wine's console raises it as a
+  // signal all the same, and never as a key, which would end the program with exit code 0:
+  // while a key is read, the signal is ignored.
+  SetConsoleCtrlHandler(nullptr, TRUE);
   bool ok = false;
   for (;;) {
     INPUT_RECORD record;
@@ -69,6 +75,7 @@ bool ReadConsoleKeyWithEcho(int* key) {
       break;
     }
   }
+  SetConsoleCtrlHandler(nullptr, FALSE);
   if (haveMode) SetConsoleMode(g_input, savedMode);
   return ok;
 }

@@ -101,7 +101,7 @@ void CWinApp::Enable3dControls() { InitCommonControls(); }
 
 void CWinApp::OnHelp() {
   // The application's help file sits beside the program, named after it.
-  char path[MAX_PATH];
+  char path[kPathSize];
   if (!OwnProgramPath(path, sizeof path)) return;
   char* dot = std::strrchr(path, '.');
   if (dot == nullptr || std::strlen(path) - (dot - path) < 4) return;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/win32/attributes.h"
 
@@ -12,11 +13,15 @@ struct DirectoryListing::State {
   HANDLE find = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAA data;
   bool pending = false;  // data holds an entry not handed out yet
+  std::string directory;
 };
 
 DirectoryListing::DirectoryListing(const char* pattern) : m_state(new State) {
   m_state->find = FindFirstFileA(pattern, &m_state->data);
   m_state->pending = m_state->find != INVALID_HANDLE_VALUE;
+  m_state->directory = pattern;
+  const size_t star = m_state->directory.rfind("*.*");
+  if (star != std::string::npos) m_state->directory.erase(star);
 }
 
 DirectoryListing::~DirectoryListing() {
@@ -32,7 +37,23 @@ bool DirectoryListing::Next(DirectoryEntry* entry) {
   std::strncpy(entry->name, m_state->data.cFileName, sizeof entry->name - 1);
   entry->name[sizeof entry->name - 1] = '\0';
   entry->directory = (m_state->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  entry->hidden = (m_state->data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+  return true;
+}
+
+bool DirectoryListing::IsHidden(const DirectoryEntry&) {
+  return (m_state->data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+bool DirectoryListing::Identity(FileIdentity* id) const {
+  if (m_state->find == INVALID_HANDLE_VALUE) return false;
+  const HANDLE handle = CreateFileA(m_state->directory.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return false;
+  *id = {info.dwVolumeSerialNumber, (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   return true;
 }
 

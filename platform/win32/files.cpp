@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/win32/attributes.h"
@@ -29,6 +30,9 @@ int OpenWithCrt(const char* path, OpenMode mode, int* error) {
     case OpenMode::kTruncateBinary:
       fd = _open(path, _O_WRONLY | _O_TRUNC | _O_BINARY);
       break;
+    case OpenMode::kWriteExistingBinary:
+      fd = _open(path, _O_WRONLY | _O_BINARY);
+      break;
   }
   if (fd < 0) *error = errno;
   return fd;
@@ -48,9 +52,26 @@ int WriteWithCrt(int handle, const void* buffer, unsigned count, int* error) {
 
 void CloseWithCrt(int handle) { _close(handle); }
 
-long LengthWithCrt(int handle) { return _filelength(handle); }
+long long LengthWithCrt(int handle) { return _filelengthi64(handle); }
 
-int AtEndWithCrt(int handle) { return _eof(handle); }
+// By 64-bit positions, so that the end of a file past 4 GiB is found where it is.
+int AtEndWithCrt(int handle) {
+  const long long position = _telli64(handle);
+  const long long length = _filelengthi64(handle);
+  if (position < 0 || length < 0) return -1;
+  return position >= length ? 1 : 0;
+}
+
+bool IdentityWithCrt(int handle, FileIdentity* id) {
+  const intptr_t os = _get_osfhandle(handle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (os == -1 || !GetFileInformationByHandle(reinterpret_cast<HANDLE>(os), &info)) return false;
+  *id = {info.dwVolumeSerialNumber,
+         (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return true;
+}
+
+int TruncateWithCrt(int handle) { return _chsize(handle, 0) == 0 ? 0 : errno; }
 
 unsigned long AvailableVirtualMemory() {
   MEMORYSTATUS status;
@@ -59,9 +80,9 @@ unsigned long AvailableVirtualMemory() {
   return static_cast<unsigned long>(status.dwAvailVirtual);
 }
 
-const FileCalls kCrtCalls = {OpenWithCrt,   ReadWithCrt,  WriteWithCrt, CloseWithCrt,
-                             LengthWithCrt, AtEndWithCrt, std::malloc,  std::free,
-                             AvailableVirtualMemory};
+const FileCalls kCrtCalls = {OpenWithCrt,   ReadWithCrt,  WriteWithCrt,    CloseWithCrt,
+                             LengthWithCrt, AtEndWithCrt, IdentityWithCrt, TruncateWithCrt,
+                             std::malloc,   std::free,    AvailableVirtualMemory};
 
 }  // namespace
 
@@ -75,7 +96,19 @@ bool GetCurrentDir(char* buffer, std::size_t size) {
   return _getcwd(buffer, static_cast<int>(size)) != nullptr;
 }
 
+void DescribeCurrentDir(char* buffer, std::size_t size) {
+  if (buffer == nullptr || size == 0) return;
+  char whole[32768];
+  const DWORD length = GetCurrentDirectoryA(sizeof whole, whole);
+  if (length == 0 || length >= sizeof whole) whole[0] = '\0';
+  std::snprintf(buffer, size, "%s", whole);
+}
+
 bool DeleteFileAt(const char* path) { return DeleteFileA(path) != 0; }
+
+bool MakeHardLink(const char* existing, const char* newName) {
+  return CreateHardLinkA(newName, existing, nullptr) != 0;
+}
 
 bool PathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 

@@ -38,6 +38,10 @@ unsigned long WaitForProcess(const ProcessInfo& info) {
   return code;
 }
 
+bool EndProcess(const ProcessInfo& info) {
+  return info.process != 0 && TerminateProcess(reinterpret_cast<HANDLE>(info.process), 1) != 0;
+}
+
 void CloseProcessHandle(ProcessInfo* info) {
   CloseHandle(reinterpret_cast<HANDLE>(info->process));
   info->process = 0;

@@ -162,7 +162,7 @@ build_error=$(wait_window "SetupQVP")
 check "[failure] then the build error, captioned with the program's name" test -n "$build_error"
 shot launcher-build-error
 press "$build_error" Return
-check "[failure] the launcher ends" wait_exit "$pid"
+check "[failure] the launcher ends" wait_exit "$pid" || end_leftovers "$pid"
 check "[failure] no child ran" test ! -e "$medium/STANDARD/STANDIN.LOG"
 check "[failure] the sources stay" test -e "$medium/SETUP.EXE"
 finish

@@ -14,7 +14,7 @@ if [ "$kind" = wine ]; then
   pickey="env WINEDEBUG=-all wine P:\\\\Pickey.exe"
 else
   machine=${QVP_PREFIX:?the test machine}
-  pickey=$bin/Pickey
+  pickey="\"$bin/Pickey\""  # quoted: the checkout may lie at a path with blanks
 fi
 scratch=$(drive_d "$machine")/e2e-pickey
 rm -rf "$scratch"
@@ -24,12 +24,17 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
 
 # run CASE "ARGS" [> REDIRECT] KEY...: Pickey started with ARGS in a fresh terminal, the keys
 # typed one by one; leaves the screen in $scratch/CASE.screen and the exit code in $code.
+# $locale, when set, is the locale Pickey runs in; afterwards the terminal's input that Pickey
+# left unread is shown as REST=[hex bytes].
+locale=
 run() {
   local name=$1 args=$2
   shift 2
   session=$name
+  local lc=
+  [ -n "$locale" ] && lc="env LC_ALL=$locale"
   tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
-    "cd '$scratch' && $pickey $args; echo EXIT=\$?; sleep 60"
+    "cd '$scratch' && $lc $pickey $args; echo EXIT=\$?; stty -icanon min 0 time 5; echo REST=[\$(dd bs=64 count=1 2>/dev/null | od -An -tx1 | tr -d ' \n')]; stty sane; sleep 60"
   # Typing starts once the program shows it is up: its prompt, on the screen or in the file.
   for _ in $(seq 100); do
     tmux -L "$socket" capture-pane -p -t "$session" | grep -qE '\[|EXIT=' && break
@@ -43,7 +48,7 @@ run() {
     tmux -L "$socket" send-keys -t "$session" "$key"
     sleep 0.4
   done
-  wait_screen "$session" "EXIT=" 100
+  wait_screen "$session" "REST=" 100
   tmux -L "$socket" capture-pane -p -t "$session" >"$scratch/$name.screen"
   code=$(sed -n 's/.*EXIT=\([0-9]*\).*/\1/p' "$scratch/$name.screen" | head -1)
 }
@@ -83,10 +88,50 @@ check "[redirected] the prompts went to the file" test "$(grep -c 'YN' "$scratch
 check "[redirected] with the bell between them" grep -q $'\a' "$scratch/redirected.out"
 check "[redirected] y is the first choice" test "${code:-}" = 1
 
+# Control keys echo as a caret and a character, never as the raw byte: an Escape would begin a
+# command to the terminal and garble the next prompt, an Enter would move over the prompt.
+run escape "/C:AB" Escape b
+check "[escape] b is the second choice" test "${code:-}" = 2
+# (Wine's console reads a lone Escape from a terminal as the start of a key's sequence, and the
+# program never sees it.)
+if [ "$kind" = native ]; then
+  check "[escape] Escape shows as ^[" screen_has escape "[AB]? ^["
+  check "[escape] then the bell line and the prompt, whole" test "$(prompts escape "[AB]?")" -eq 2
+fi
+run enter "" Enter y
+check "[enter] Enter shows as ^M, and the prompt stays" screen_has enter "[YN]? ^M"
+check "[enter] then the prompt again" test "$(prompts enter "[YN]?")" -eq 2
+check "[enter] y is the first choice" test "${code:-}" = 1
+
+# Ctrl+C while Pickey waits. The Linux build reads it as a key, as Windows does with processed
+# input off: ^C, the bell and the prompt again. Wine's console never gives it as a key but raises
+# it as a signal, which Pickey ignores while it waits: no bell, and no end with exit code 0.
+run ctrl-c "" C-c y
+check "[ctrl-c] y is still taken afterwards" test "${code:-}" = 1
+if [ "$kind" = native ]; then
+  check "[ctrl-c] it shows as ^C and rings" screen_has ctrl-c "[YN]? ^C"
+  check "[ctrl-c] then the prompt again" test "$(prompts ctrl-c "[YN]?")" -eq 2
+fi
+
+if [ "$kind" = native ]; then
+  # On a UTF-8 terminal a key is one character, whatever bytes it takes, and a list counts its
+  # characters: ö is the second of äöü, and none of its bytes is left for the shell.
+  locale=C.UTF-8
+  run utf8 "/C:äöü" ö
+  check "[utf8] the list shows as typed" screen_has utf8 "[äöü]? ö"
+  check "[utf8] ö is the second choice" test "${code:-}" = 2
+  check "[utf8] no byte of the key is left behind" screen_has utf8 "REST=[]"
+  run utf8-miss "/C:äöü" é ü
+  check "[utf8-miss] a character not listed rings" test "$(prompts utf8-miss "[äöü]?")" -eq 2
+  check "[utf8-miss] ü is the third choice" test "${code:-}" = 3
+  check "[utf8-miss] nothing left behind" screen_has utf8-miss "REST=[]"
+  locale=
+fi
+
 # A rejected command line: exit code 0 at once, nothing written.
 run rejected "/X:YN" y
 check "[rejected] exit code 0" test "${code:-}" = 0
-check "[rejected] no prompt" test "$(prompts rejected "[")" -eq 0
+check "[rejected] no prompt" test "$(prompts rejected "]? ")" -eq 0
 # Interrupted while it waits for a key, the Linux build leaves the terminal as it found it.
 if [ "$kind" = native ]; then
   session=interrupted
@@ -101,5 +146,26 @@ if [ "$kind" = native ]; then
     test "$(settings "$scratch/stty-before.txt")" = "$(settings "$scratch/stty-after.txt")"
   check "[interrupted] with line input and echo on" \
     test "$(settings "$scratch/stty-after.txt")" = "echo icanon icrnl isig "
+
+  # Stopped from outside and brought back with fg: the shell gets the terminal as it was while
+  # Pickey is stopped, and Pickey reads single keys again when it continues. The shell is dash,
+  # which (unlike bash) leaves the terminal's settings to its jobs.
+  session=stopped
+  tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 "env PS1='dash> ' dash -i"
+  wait_screen "$session" "dash>" 50
+  tmux -L "$socket" send-keys -t "$session" \
+    "cd '$scratch' && sh -c 'echo \$\$ >stopped.pid; exec $pickey /C:QZ'" Enter
+  wait_screen "$session" "[QZ]?"
+  sleep 0.3
+  kill -TSTP "$(cat "$scratch/stopped.pid")"
+  check "[stopped] the shell reports it stopped" wait_screen "$session" "Stopped" 50
+  tmux -L "$socket" send-keys -t "$session" "stty -a >stty-stopped.txt" Enter
+  for _ in $(seq 50); do [ -s "$scratch/stty-stopped.txt" ] && break; sleep 0.1; done
+  check "[stopped] meanwhile the terminal has line input and echo" \
+    test "$(settings "$scratch/stty-stopped.txt")" = "echo icanon icrnl isig "
+  tmux -L "$socket" send-keys -t "$session" "fg; echo AFTER=\$?" Enter
+  sleep 1
+  tmux -L "$socket" send-keys -t "$session" z
+  check "[stopped] after fg one key, without Enter, answers" wait_screen "$session" "AFTER=2" 50
 fi
 finish

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "common/file_utils.h"
+#include "platform/ascii.h"
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/path_size.h"
 #include "platform/text.h"
 #include "tests/unit/test_support.h"
 
@@ -64,6 +66,53 @@ TEST(EnsureTrailingBackslash, NeverWritesPastTheBuffer) {
   EXPECT_TRUE(EnsureTrailingBackslash(buffer, 260));
   EXPECT_EQ(259u, std::strlen(buffer));
   EXPECT_EQ('\\', buffer[258]);
+}
+
+TEST(JoinPath, JoinsByTheBackslashRuleAndNeverCutsAPath) {
+  const struct {
+    const char* name;
+    std::string directory;
+    const char* file;
+    unsigned codePage;
+    std::size_t size;
+    const char* expected;  // null: refused, the output left as it was
+  } cases[] = {
+      {"a directory without its backslash", "C:\\QV", "A.INI", 1252, 260, "C:\\QV\\A.INI"},
+      {"a directory with it", "C:\\QV\\", "A.INI", 1252, 260, "C:\\QV\\A.INI"},
+      {"a drive root", "E:\\", "STANDARD", 1252, 260, "E:\\STANDARD"},
+      {"an empty directory: the bare name", "", "A.INI", 1252, 260, "A.INI"},
+      {"a trail byte of 0x5C is no backslash", "C:\\\x95\x5C", "A", 932, 260, "C:\\\x95\x5C\\A"},
+      {"the same byte in a single-byte code page is one", "C:\\\x95\x5C", "A", 1252, 260, "C:\\\x95\x5C" "A"},
+      {"an exact fit", "C:\\QV", "A.INI", 1252, 12, "C:\\QV\\A.INI"},
+      {"one byte short", "C:\\QV", "A.INI", 1252, 11, nullptr},
+      {"a long directory and a name past 259", std::string(250, 'D'), "LONGNAME.TXT", 1252, 260, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::UseAnsiCodePage(c.codePage);
+    std::vector<char> out(c.size + 1, '#');
+    out[0] = '\0';
+    const bool joined = JoinPath(out.data(), c.size, c.directory.c_str(), c.file);
+    EXPECT_EQ(c.expected != nullptr, joined);
+    EXPECT_STREQ(c.expected != nullptr ? c.expected : "", out.data());
+    EXPECT_EQ('#', out[c.size]) << "nothing past the size given";
+  }
+  plat::UseAnsiCodePage(0);
+  // The output may be the directory itself.
+  char path[plat::kPathSize] = "D:\\MEDIUM";
+  EXPECT_TRUE(JoinPath(path, sizeof path, path, "STANDARD"));
+  EXPECT_STREQ("D:\\MEDIUM\\STANDARD", path);
+}
+
+TEST(EqualIgnoringCase, FoldsOnlyTheLettersAToZ) {
+  EXPECT_TRUE(plat::EqualIgnoringCase("Pelmo40.DLL", "PELMO40.dll"));
+  EXPECT_FALSE(plat::EqualIgnoringCase("Pelmo40.DLL", "Pelmo40.DL"));
+  // Bytes of 128 and above compare exactly: \xE4 and \xC4 (a and A with diaeresis in code page
+  // 1252) are different names to every comparison of the system.
+  EXPECT_FALSE(plat::EqualIgnoringCase("\xE4", "\xC4"));
+  EXPECT_TRUE(plat::EqualIgnoringCase("\xE4x", "\xE4X"));
+  EXPECT_FALSE(plat::EqualIgnoringCase("a\0b", 3, "A\0c", 3));
+  EXPECT_TRUE(plat::EqualIgnoringCase("a\0b", 3, "A\0B", 3));
 }
 
 std::string Pattern(std::size_t size) {
@@ -147,6 +196,69 @@ TEST(CopyOneFile, KeepsAReadOnlyDestination) {
   ASSERT_TRUE(plat::SetReadOnly((dir + "locked.txt").c_str(), false));
   EXPECT_EQ(0, CopyOneFile((dir + "source.txt").c_str(), (dir + "locked.txt").c_str()));
   EXPECT_EQ("new", ReadFile(dir + "locked.txt").value_or(""));
+}
+
+TEST(CopyOneFile, LeavesOneFileUnderTwoNamesAsItWas) {
+  // The destination is the source under another name: cutting it would lose the source.
+  const std::string dir = FreshDir("copy-same-file");
+  ASSERT_TRUE(WriteFile(dir + "source.cab", "the only copy"));
+  ASSERT_TRUE(plat::MakeHardLink((dir + "source.cab").c_str(), (dir + "linked.cab").c_str()));
+  plat::MakeDirectory((dir + "sub").c_str());
+  ASSERT_TRUE(plat::MakeHardLink((dir + "source.cab").c_str(), (dir + "sub\\other.cab").c_str()));
+  const struct {
+    const char* name;
+    std::string from;
+    std::string to;
+  } cases[] = {
+      {"a hard link as destination", dir + "source.cab", dir + "linked.cab"},
+      {"a hard link as source", dir + "linked.cab", dir + "source.cab"},
+      {"a hard link in another directory", dir + "source.cab", dir + "sub\\other.cab"},
+      {"a name with a dot segment", dir + "source.cab", dir + "sub\\..\\source.cab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plat::kErrInvalid, CopyOneFile(c.from.c_str(), c.to.c_str()));
+    EXPECT_EQ("the only copy", ReadFile(dir + "source.cab").value_or("<gone>"));
+  }
+}
+
+// The platform's own reads, each asked-for size noted; writes counted and let go, so that a
+// copy of gigabytes costs no disk.
+std::vector<unsigned> g_hugeReads;
+unsigned long long g_hugeWritten = 0;
+int NotingRead(int handle, void* buffer, unsigned count, int* error) {
+  g_hugeReads.push_back(count);
+  return plat::PlatformFileCalls().read(handle, buffer, count, error);
+}
+int DiscardingWrite(int, const void*, unsigned count, int*) {
+  g_hugeWritten += count;
+  return static_cast<int>(count);
+}
+
+TEST(CopyOneFile, CopiesAFilePastFourGibibytesInFullPasses) {
+  // A sparse file of 4 GiB and 10 bytes: its length does not fit 32 bits.
+  const std::string dir = FreshDir("copy-huge");
+  const unsigned long long size = (1ull << 32) + 10;
+  ASSERT_TRUE(MakeSparseFile(dir + "huge.cab", size));
+  int error = 0;
+  const int handle = plat::PlatformFileCalls().open((dir + "huge.cab").c_str(), plat::OpenMode::kReadBinary, &error);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(static_cast<long long>(size), plat::PlatformFileCalls().length(handle));
+  plat::PlatformFileCalls().close(handle);
+
+  plat::FileCalls calls = plat::PlatformFileCalls();
+  calls.read = NotingRead;
+  calls.write = DiscardingWrite;
+  g_hugeReads.clear();
+  g_hugeWritten = 0;
+  plat::OverrideFileCalls(&calls);
+  const int result = CopyOneFile((dir + "huge.cab").c_str(), (dir + "copy.cab").c_str());
+  plat::OverrideFileCalls(nullptr);
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(size, g_hugeWritten);
+  const std::size_t passes = static_cast<std::size_t>((size + kCopyBufferCap - 1) / kCopyBufferCap);
+  ASSERT_EQ(passes, g_hugeReads.size());
+  for (unsigned asked : g_hugeReads) ASSERT_EQ(kCopyBufferCap, asked);
 }
 
 // Faults injected under the copy: the platform's own calls, with some replaced.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,10 +13,19 @@
 #include "launcher/editions.h"
 #include "launcher/launcher_app.h"
 #include "launcher/launcher_dlg.h"
+#include "launcher/staging.h"
 #include "platform/files.h"
+#include "platform/path_size.h"
 #include "platform/process.h"
 #include "standins/sample_medium.h"
 #include "tests/unit/test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/machine.h"
+#endif
 
 using namespace testing_support;
 
@@ -42,6 +54,16 @@ class Launcher : public ::testing::Test {
   std::string savedDir_;
 };
 
+// Every file of the set, with its bytes, or "<missing>".
+std::vector<std::pair<std::string, std::string>> MediumFiles(const std::string& medium) {
+  std::vector<std::pair<std::string, std::string>> files;
+  auto add = [&](const char* name) { files.emplace_back(name, ReadFile(medium + name).value_or("<missing>")); };
+  for (const char* name : kRequiredFiles) add(name);
+  for (const char* name : kDataCabinets) add(name);
+  add(kSetupScript);
+  return files;
+}
+
 TEST_F(Launcher, StartsTheChosenChildInTheEditionDirectory) {
   struct ChildCase {
     const char* name;
@@ -62,7 +84,7 @@ TEST_F(Launcher, StartsTheChosenChildInTheEditionDirectory) {
     const std::string editionDir = medium + EditionDirectory(c.edition);
     CLauncherApp app;
     app.m_bMakeDisks = c.makeDisks;
-    char sourceDir[260];
+    char sourceDir[plat::kPathSize];
     ASSERT_TRUE(plat::GetCurrentDir(sourceDir, sizeof sourceDir));
     EXPECT_EQ(1, app.BuildAndRun(sourceDir, c.edition));
     EXPECT_TRUE(ShownMessages().empty());
@@ -83,7 +105,7 @@ TEST_F(Launcher, AChildsExitCodeDoesNotChangeTheResult) {
   const std::string medium = EnterMedium("exit-code");
   plat::SetEnvironmentValue("QVP_STANDIN_EXIT", "7");
   CLauncherApp app;
-  char sourceDir[260];
+  char sourceDir[plat::kPathSize];
   std::strcpy(sourceDir, medium.c_str());
   EXPECT_EQ(1, app.BuildAndRun(sourceDir, 0));
   ASSERT_TRUE(ReadChildRecord(medium + "STANDARD\\").has_value());
@@ -107,7 +129,7 @@ TEST_F(Launcher, JoinsADriveRootWithOneBackslash) {
   ASSERT_TRUE(BuildSampleMedium("E:\\", OwnBinDirectory(), 0, &why)) << why;
   ASSERT_EQ(0, plat::ChangeDirectory("E:\\"));
   CLauncherApp app;
-  char sourceDir[260];
+  char sourceDir[plat::kPathSize];
   ASSERT_TRUE(plat::GetCurrentDir(sourceDir, sizeof sourceDir));
   EXPECT_STRCASEEQ("E:\\", sourceDir);
   EXPECT_EQ(1, app.BuildAndRun(sourceDir, 0));
@@ -124,13 +146,16 @@ TEST_F(Launcher, AStagingFailureShowsBothMessagesAndStartsNothing) {
     const char* dir;
     const char* deleted;   // a file of the set taken away first
     const char* blocking;  // a file named like the edition directory, standing in its way
+    const char* linked;    // a source that already has a second name in the edition directory
     const char* message;
   } cases[] = {
-      {"a required file missing", "failure-missing", "os.dat", nullptr, "Error copying: os.dat"},
-      {"a file where the edition directory goes", "failure-blocked", nullptr, "STANDARD",
+      {"a required file missing", "failure-missing", "os.dat", nullptr, nullptr, "Error copying: os.dat"},
+      {"a file where the edition directory goes", "failure-blocked", nullptr, "STANDARD", nullptr,
        "Error copying: _INST32I.EX_"},
-      {"the same, named in other letter case", "failure-blocked-lower", nullptr, "standard",
+      {"the same, named in other letter case", "failure-blocked-lower", nullptr, "standard", nullptr,
        "Error copying: _INST32I.EX_"},
+      {"an edition file that is a source under another name", "failure-linked", nullptr, nullptr,
+       "_ISDEL.EXE", "Error copying: _ISDEL.EXE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,13 +166,14 @@ TEST_F(Launcher, AStagingFailureShowsBothMessagesAndStartsNothing) {
     if (c.blocking != nullptr) {
       ASSERT_TRUE(WriteFile(medium + c.blocking, "in the way"));
     }
-    std::vector<std::pair<std::string, std::string>> sources;
-    for (const char* name : {"_INST32I.EX_", "data1.cab", "data2.cab", "SETUP.EXE", "setup.lid", "SETUP.INS"}) {
-      sources.emplace_back(name, ReadFile(medium + name).value_or("<missing>"));
+    if (c.linked != nullptr) {
+      ASSERT_EQ(0, plat::MakeDirectory((medium + "STANDARD").c_str()));
+      ASSERT_TRUE(plat::MakeHardLink((medium + c.linked).c_str(), (medium + "STANDARD\\" + c.linked).c_str()));
     }
+    const auto sources = MediumFiles(medium);
     ShownMessages().clear();
     CLauncherApp app;
-    char sourceDir[260];
+    char sourceDir[plat::kPathSize];
     std::strcpy(sourceDir, medium.c_str());
     EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
     ASSERT_EQ(2u, ShownMessages().size());
@@ -157,13 +183,56 @@ TEST_F(Launcher, AStagingFailureShowsBothMessagesAndStartsNothing) {
     EXPECT_EQ(plat::MessageIcon::kStop, ShownMessages()[1].icon);
     EXPECT_EQ(std::string(app.AppName()), ShownMessages()[1].caption);
     EXPECT_FALSE(Exists(medium + "STANDARD\\STANDIN.LOG"));
-    for (const auto& [name, bytes] : sources) {
-      EXPECT_EQ(bytes, ReadFile(medium + name).value_or("<gone>")) << name << " keeps its bytes";
-    }
+    EXPECT_EQ(sources, MediumFiles(medium)) << "every source keeps its bytes";
     if (c.blocking != nullptr) {
       EXPECT_EQ("in the way", ReadFile(medium + c.blocking).value_or("<gone>"));
     }
   }
+}
+
+// Waits (20 seconds at most) until a file exists.
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 400; ++i) {
+    if (Exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST_F(Launcher, ASecondLauncherOnTheSameMediumTouchesNothing) {
+  const std::string medium = EnterMedium("twin");
+  // The first launcher: another process holding the medium's lock.
+  plat::ProcessInfo first;
+  ASSERT_TRUE(plat::StartProcess(("LockHolder " + medium).c_str(), &first));
+  plat::CloseThreadHandle(&first);
+  ASSERT_TRUE(WaitForFile(medium + "LOCKED"));
+  const auto before = MediumFiles(medium);
+  std::string otherCase = medium;
+  for (char& c : otherCase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string& name : {medium, otherCase}) {
+    SCOPED_TRACE(name);
+    ShownMessages().clear();
+    CLauncherApp app;
+    char sourceDir[plat::kPathSize];
+    std::strcpy(sourceDir, name.c_str());
+    EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
+    ASSERT_EQ(1u, ShownMessages().size());
+    EXPECT_EQ("Setup is already running from this medium.", ShownMessages()[0].text);
+    EXPECT_EQ(plat::MessageIcon::kInformation, ShownMessages()[0].icon);
+    EXPECT_FALSE(Exists(medium + "STANDARD"));
+    EXPECT_EQ(before, MediumFiles(medium));
+  }
+  // However the first ends, even killed, the medium is free again.
+  EXPECT_TRUE(plat::EndProcess(first));
+  plat::WaitForProcess(first);
+  plat::CloseProcessHandle(&first);
+  ShownMessages().clear();
+  CLauncherApp app;
+  char sourceDir[plat::kPathSize];
+  std::strcpy(sourceDir, medium.c_str());
+  EXPECT_EQ(1, app.BuildAndRun(sourceDir, 0));
+  EXPECT_TRUE(ShownMessages().empty());
+  EXPECT_TRUE(ReadChildRecord(medium + "STANDARD\\").has_value());
 }
 
 TEST_F(Launcher, AChildThatCannotStartIsNamedByItsCommandLine) {
@@ -198,13 +267,13 @@ TEST_F(Launcher, RefusesSilentlyWhatItCannotRun) {
   // No edition with that index: nothing happens, not even a message.
   for (unsigned short edition : {kEditionCount, static_cast<unsigned short>(0xFFFF)}) {
     SCOPED_TRACE(edition);
-    char sourceDir[260];
+    char sourceDir[plat::kPathSize];
     std::strcpy(sourceDir, medium.c_str());
     EXPECT_EQ(0, app.BuildAndRun(sourceDir, edition));
     EXPECT_EQ(0, app.RunEditionSetup(edition));
   }
   // Not even when the source directory has no room for its backslash: the edition comes first.
-  char fullSourceDir[260];
+  char fullSourceDir[plat::kPathSize];
   std::memset(fullSourceDir, 'A', sizeof fullSourceDir);
   std::memcpy(fullSourceDir, "D:\\", 3);
   fullSourceDir[259] = '\0';
@@ -219,7 +288,7 @@ TEST_F(Launcher, RefusesSilentlyWhatItCannotRun) {
 
 TEST_F(Launcher, RefusesASourceDirectoryWithNoRoomForItsBackslash) {
   CLauncherApp app;
-  char sourceDir[260];
+  char sourceDir[plat::kPathSize];
   std::memset(sourceDir, 'A', sizeof sourceDir);
   std::memcpy(sourceDir, "D:\\", 3);
   sourceDir[259] = '\0';
@@ -269,3 +338,51 @@ TEST(LauncherDialog, ButtonsEndTheDialogAsTheUserChose) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// On Linux a name may hold a backslash, which Windows reads as two names: such a directory is
+// neither a source nor a destination, and the other place its name reads as stays untouched.
+TEST_F(Launcher, RefusesALinuxDirectoryWhoseNameHoldsABackslash) {
+  const std::string top = FreshDir("backslash");
+  std::string host;
+  ASSERT_TRUE(plat::posix::HostPath(top.c_str(), &host));
+  ASSERT_EQ(0, mkdir((host + "/med\\ium").c_str(), 0777));
+  // What the name reads as on Windows: med, then ium, holding a medium.
+  ASSERT_EQ(0, plat::MakeDirectory((top + "med").c_str()));
+  const std::string misread = MakeMediumIn("backslash\\med\\ium", kSomeCabinets);
+  const auto before = MediumFiles(misread);
+  ASSERT_EQ(0, chdir((host + "/med\\ium").c_str()));
+  CLauncherApp app;
+  EXPECT_EQ(0, app.RunFromCurrentDirectory(0));
+  ASSERT_EQ(1u, ShownMessages().size());
+  EXPECT_EQ(0u, ShownMessages()[0].text.find("Setup cannot run from this directory:\n/"));
+  EXPECT_NE(std::string::npos, ShownMessages()[0].text.find("/med\\ium")) << ShownMessages()[0].text;
+  EXPECT_EQ(plat::MessageIcon::kStop, ShownMessages()[0].icon);
+  EXPECT_EQ(before, MediumFiles(misread));
+  EXPECT_FALSE(Exists(misread + "STANDARD"));
+  struct stat st;
+  EXPECT_NE(0, stat((host + "/med\\ium/STANDARD").c_str(), &st));
+}
+
+// A directory link from the edition's name back to the medium: the edition directory is the
+// source directory, and every file would be copied onto itself.
+TEST_F(Launcher, AnEditionDirectoryThatIsTheMediumItselfLosesNothing) {
+  const std::string medium = EnterMedium("self-link");
+  std::string host;
+  ASSERT_TRUE(plat::posix::HostPath(medium.c_str(), &host));
+  ASSERT_EQ(0, symlink(".", (host + "/STANDARD").c_str()));
+  const auto before = MediumFiles(medium);
+  CLauncherApp app;
+  char sourceDir[plat::kPathSize];
+  std::strcpy(sourceDir, medium.c_str());
+  EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
+  ASSERT_EQ(2u, ShownMessages().size());
+  EXPECT_EQ("Error copying: _INST32I.EX_", ShownMessages()[0].text);
+  EXPECT_EQ("\nError building STANDARD.", ShownMessages()[1].text);
+  EXPECT_EQ(before, MediumFiles(medium));
+}
+
+}  // namespace
+#endif

@@ -10,6 +10,7 @@
 #include "common/file_utils.h"
 #include "platform/files.h"
 #include "platform/modules.h"
+#include "platform/path_size.h"
 #include "setupext/export_guard.h"
 #include "setupext/exports.h"
 #include "standins/sample_medium.h"
@@ -100,8 +101,14 @@ TEST_F(InstQvp, GetStringReadsTheLibrarysOwnTable) {
 
 TEST_F(InstQvp, ANullPointerGivesZeroAndTouchesNothing) {
   ASSERT_NE(nullptr, s_library);
-  // A machine where the locator would find something, to show it is not even asked.
+  // A machine where the locator finds an installation: without its check, FindQuorvex would
+  // write it through the null pointer.
   ASSERT_TRUE(WriteFile("C:\\windows\\QV400.INI", "[APPLETS]\r\nQuorvex Programming=33025,QVP4x.EXE\r\n"));
+  plat::MakeDirectory("C:\\QUORVEX4");
+  plat::MakeDirectory("C:\\QUORVEX4\\BIN");
+  ASSERT_TRUE(WriteFile("C:\\QUORVEX4\\BIN\\Pelmo40.DLL", "marker"));
+  char found[plat::kPathSize] = "";
+  ASSERT_EQ(1, Export<FindQuorvexCall>("FindQuorvex")(found));
   const std::string saved = CurrentDir();
   EXPECT_EQ(0, Export<FindQuorvexCall>("FindQuorvex")(nullptr));
   EXPECT_EQ(0, Export<IsQuorvexInDirectoryCall>("IsQuorvexInDirectory")(nullptr));
@@ -112,7 +119,9 @@ TEST_F(InstQvp, ANullPointerGivesZeroAndTouchesNothing) {
   EXPECT_EQ(saved, CurrentDir());
   EXPECT_EQ("[APPLETS]\r\nQuorvex Programming=33025,QVP4x.EXE\r\n",
             ReadFile("C:\\windows\\QV400.INI").value_or("<gone>"));
+  EXPECT_TRUE(Exists("C:\\QUORVEX4\\BIN\\Pelmo40.DLL"));
   plat::DeleteFileAt("C:\\windows\\QV400.INI");
+  plat::DeleteFileAt("C:\\QUORVEX4\\BIN\\Pelmo40.DLL");
 }
 
 TEST(ExportGuard, NothingThrownLeavesAnExport) {

@@ -12,11 +12,13 @@
 #include "platform/directory.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/path_size.h"
 #include "platform/modules.h"
 #include "setupext/exports.h"
 #include "tests/unit/test_support.h"
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <unistd.h>
 
 #include "platform/posix/machine.h"
@@ -154,7 +156,7 @@ TEST_F(Locator, FindQuorvexPrefersTheSettingsThenTheDefaultsThenTheDrives) {
     SCOPED_TRACE(c.name);
     Arrange(c.ini, c.files, c.oldIni);
     ASSERT_EQ(0, plat::ChangeDirectory("E:\\"));
-    char buffer[260];
+    char buffer[plat::kPathSize];
     std::memset(buffer, '#', sizeof buffer);
     buffer[259] = '\0';
     EXPECT_EQ(c.result, find_(buffer));
@@ -172,7 +174,7 @@ TEST_F(Locator, FindQuorvexPrefersTheSettingsThenTheDefaultsThenTheDrives) {
 TEST_F(Locator, FindQuorvexSkipsHiddenEntries) {
   Arrange(kApplets, {"C:\\QUORVEX4\\BIN\\SECRET\\Pelmo40.DLL"});
   Hide("C:\\QUORVEX4\\BIN\\SECRET");
-  char buffer[260] = "";
+  char buffer[plat::kPathSize] = "";
   EXPECT_EQ(0, find_(buffer));
   TearDown();
   made_.clear();
@@ -275,7 +277,7 @@ TEST(CutPathAtBin, CutsBeforeTheFirstBinAnywhere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    char path[260];
+    char path[plat::kPathSize];
     std::strcpy(path, c.path);
     EXPECT_EQ(c.result, CutPathAtBin(path));
     EXPECT_STREQ(c.cut, path);
@@ -297,7 +299,7 @@ TEST(FindFileInTree, PassesOverPathsThatWouldNotFit) {
   ASSERT_EQ(260u, (deep + tooLong).size());
   ASSERT_TRUE(WriteFile(deep + tooLong, "x"));
   ASSERT_TRUE(WriteFile(deep + fits, "x"));
-  char found[260];
+  char found[plat::kPathSize];
   std::strcpy(found, "untouched");
   EXPECT_EQ(0, FindFileInTree(tooLong.c_str(), found, top.c_str()));
   EXPECT_STREQ("untouched", found);
@@ -305,6 +307,18 @@ TEST(FindFileInTree, PassesOverPathsThatWouldNotFit) {
   for (char& c : fitsUpper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(1, FindFileInTree(fitsUpper.c_str(), found, top.c_str()));
   EXPECT_STREQ((deep + fits).c_str(), found);
+}
+
+TEST(FindFileInTree, EntersEachDirectoryOnceWhateverLinksLeadThere) {
+  // The test machine's E:\LINKS: A holds two links to B, B two links back to A, and B the file.
+  // Every FindQuorvex that walks the fixed drives goes through it too.
+  char found[plat::kPathSize] = "untouched";
+  EXPECT_EQ(0, FindFileInTree("Absent.MRK", found, "E:\\LINKS"));
+  EXPECT_STREQ("untouched", found);
+  EXPECT_EQ(1, FindFileInTree("found.mrk", found, "E:\\LINKS\\A"));
+  const std::string path = found;
+  EXPECT_EQ(0u, path.find("E:\\LINKS\\A\\toB")) << path;
+  EXPECT_EQ(path.size() - 10, path.find("\\Found.MRK")) << path;
 }
 
 }  // namespace
@@ -328,10 +342,36 @@ TEST(FindFileInTree, EndsInATreeWhoseLinksLeadBackUp) {
   }
   ASSERT_EQ(0, symlink(b.c_str(), (a + "/toB").c_str()));  // a link sideways is followed
   ASSERT_TRUE(WriteFile(top + "B\\Found.MRK", "x"));
-  char found[260] = "";
+  char found[plat::kPathSize] = "";
   EXPECT_EQ(0, FindFileInTree("Absent.MRK", found, top.c_str()));
   EXPECT_EQ(1, FindFileInTree("Found.MRK", found, (top + "A").c_str()));
   EXPECT_STREQ((top + "A\\toB\\Found.MRK").c_str(), found);
 }
+// The test machine's D:\PSEUDO links to the host's /proc, /sys, /dev and /run: what lies there
+// is the kernel's view of itself, which can change while it is read and never ends (/proc/self
+// holds /proc/self/root, the host's root). The walk never goes in and never returns a path
+// below them.
+TEST(FindFileInTree, NeverWalksIntoTheHostsPseudoFileSystems) {
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"proc", "cmdline"}, {"proc", "status"}, {"sys", "uevent"}, {"dev", "null"}};
+  // A file of /run, whichever this host has.
+  if (DIR* run = opendir("/run")) {
+    while (const dirent* d = readdir(run)) {
+      if (d->d_name[0] != '.' && d->d_type != DT_DIR) {
+        cases.emplace_back("run", d->d_name);
+        break;
+      }
+    }
+    closedir(run);
+  }
+  for (const auto& [tree, name] : cases) {
+    SCOPED_TRACE("/" + tree + ": " + name);
+    char found[plat::kPathSize] = "untouched";
+    EXPECT_EQ(0, FindFileInTree(name.c_str(), found, "D:\\PSEUDO"));
+    EXPECT_EQ(0, FindFileInTree(name.c_str(), found, ("D:\\PSEUDO\\" + tree).c_str()));
+    EXPECT_STREQ("untouched", found);
+  }
+}
+
 }  // namespace
 #endif

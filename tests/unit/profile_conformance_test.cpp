@@ -1,7 +1,7 @@
 // The private-profile functions against the behaviour recorded from the Windows API (as Wine
 // implements it): every recorded case is replayed, call by call, on the file named as it was
 // named then, and the results, the buffer bytes and the file afterwards must be the same. The
-// vectors file is the shared one unless --profile-cases=PATH names another.
+// vectors file is tests/data/profile-cases.json unless --profile-cases=PATH names another.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -27,19 +27,20 @@ TEST(InstQvpStack, EachExportRemovesExactlyItsArgumentBytes) {
     uint32_t count;
     uint32_t args[3];
     int32_t removed;
+    int32_t result;  // -1: not checked here
   } cases[] = {
-      {"FindQuorvex", 1, {out}, 4},
-      {"IsQuorvexInDirectory", 1, {text}, 4},
-      {"IsQuorvexRunning", 0, {}, 0},
-      {"GetString", 2, {1, out}, 8},
-      {"DoUpdate", 1, {text}, 4},
-      {"DoRestoreInfo", 3, {empty, text, 0}, 12},
+      {"FindQuorvex", 1, {out}, 4, -1},
+      {"IsQuorvexInDirectory", 1, {text}, 4, 0},
+      {"IsQuorvexRunning", 0, {}, 0, 0},
+      {"GetString", 2, {1, out}, 8, 21},
+      {"DoUpdate", 1, {text}, 4, 0},
+      {"DoRestoreInfo", 3, {empty, text, 0}, 12, 0},
       // A null pointer is refused on the way in, and the arguments still go.
-      {"FindQuorvex", 1, {0}, 4},
-      {"IsQuorvexInDirectory", 1, {0}, 4},
-      {"GetString", 2, {1, 0}, 8},
-      {"DoUpdate", 1, {0}, 4},
-      {"DoRestoreInfo", 3, {0, 0, 1}, 12},
+      {"FindQuorvex", 1, {0}, 4, 0},
+      {"IsQuorvexInDirectory", 1, {0}, 4, 0},
+      {"GetString", 2, {1, 0}, 8, 0},
+      {"DoUpdate", 1, {0}, 4, 0},
+      {"DoRestoreInfo", 3, {0, 0, 1}, 12, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -48,8 +49,10 @@ TEST(InstQvpStack, EachExportRemovesExactlyItsArgumentBytes) {
     int32_t removed = -1;
     const uint32_t result = CallMeasuringStack(fn, c.count, c.args, &removed);
     EXPECT_EQ(c.removed, removed);
+    if (c.result >= 0) {
+      EXPECT_EQ(static_cast<uint32_t>(c.result), result);
+    }
     if (std::string(c.name) == "GetString" && c.args[1] != 0) {
-      EXPECT_EQ(21u, result);
       EXPECT_STREQ("Quorvex32-Programming", buffer);
     }
   }

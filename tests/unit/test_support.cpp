@@ -5,8 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+
+#include "platform/posix/machine.h"
+#endif
+
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/path_size.h"
 #include "platform/process.h"
 #include "standins/sample_medium.h"
 
@@ -45,6 +55,20 @@ std::string MakeMediumIn(const std::string& name, unsigned cabinetMask) {
 
 bool WriteFile(const std::string& path, const std::string& bytes) { return WriteWholeFile(path, bytes); }
 
+bool MakeSparseFile(const std::string& path, unsigned long long size) {
+  if (!WriteFile(path, "")) return false;
+#ifdef _WIN32
+  const int fd = _open(path.c_str(), _O_WRONLY | _O_BINARY);
+  if (fd < 0) return false;
+  const bool sized = _chsize_s(fd, static_cast<long long>(size)) == 0;
+  _close(fd);
+  return sized;
+#else
+  std::string host;
+  return plat::posix::HostPath(path.c_str(), &host) && truncate(host.c_str(), static_cast<off_t>(size)) == 0;
+#endif
+}
+
 std::optional<std::string> ReadFile(const std::string& path) {
   const plat::FileCalls& io = plat::PlatformFileCalls();
   int error = 0;
@@ -62,7 +86,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
 bool Exists(const std::string& path) { return plat::PathExists(path.c_str()); }
 
 std::string CurrentDir() {
-  char buffer[260] = "";
+  char buffer[plat::kPathSize] = "";
   plat::GetCurrentDir(buffer, sizeof buffer);
   return buffer;
 }

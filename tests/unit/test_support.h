@@ -18,6 +18,8 @@ std::string FreshDir(const std::string& name);
 std::string MakeMediumIn(const std::string& name, unsigned cabinetMask);
 
 bool WriteFile(const std::string& path, const std::string& bytes);
+// A file of size bytes that takes no room on the disk (its bytes read as zeros).
+bool MakeSparseFile(const std::string& path, unsigned long long size);
 std::optional<std::string> ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 std::string CurrentDir();

@@ -1,0 +1,95 @@
+#include "platform/posix/ansi.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstring>
+
+namespace plat {
+namespace posix {
+
+namespace {
+
+// Code points of 0x80..0x9F in code page 1252 (0 where it has none).
+const unsigned short kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(std::string* out, unsigned cp) {
+  if (cp < 0x80) {
+    *out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out += static_cast<char>(0xC0 | (cp >> 6));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out += static_cast<char>(0xE0 | (cp >> 12));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+unsigned CodePointOfAnsi(unsigned char c) {
+  if (c >= 0x80 && c <= 0x9F && kCp1252High[c - 0x80] != 0) return kCp1252High[c - 0x80];
+  return c;
+}
+
+char AnsiOfCodePoint(unsigned codePoint) {
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
+  for (unsigned i = 0; i < 32; ++i) {
+    if (kCp1252High[i] == codePoint) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+unsigned Utf8SequenceLength(unsigned char first) {
+  if (first >= 0xC2 && first <= 0xDF) return 2;
+  if (first >= 0xE0 && first <= 0xEF) return 3;
+  if (first >= 0xF0 && first <= 0xF4) return 4;
+  return 1;
+}
+
+std::string AnsiOfUtf8(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const unsigned length = Utf8SequenceLength(c);
+    bool whole = length > 1 && i + length <= utf8.size();
+    unsigned cp = c & (0x7F >> length);
+    for (unsigned k = 1; whole && k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    out += whole ? AnsiOfCodePoint(cp) : '?';
+    i += whole ? length : 1;
+  }
+  return out;
+}
+
+std::string Utf8OfAnsi(const std::string& ansi) {
+  std::string out;
+  for (char c : ansi) AppendUtf8(&out, CodePointOfAnsi(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool HostSpeaksUtf8() {
+  static const bool utf8 = [] {
+    locale_t host = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (host == static_cast<locale_t>(0)) return false;
+    const bool is = std::strcmp(nl_langinfo_l(CODESET, host), "UTF-8") == 0;
+    freelocale(host);
+    return is;
+  }();
+  return utf8;
+}
+
+}  // namespace posix
+}  // namespace plat

@@ -1,0 +1,27 @@
+// The machine's ANSI code page (1252, Western European, as a Wine prefix has it in an English
+// locale) against Unicode, and the host terminal's character set.
+#pragma once
+
+#include <string>
+
+namespace plat {
+namespace posix {
+
+// The Unicode code point of an ANSI byte.
+unsigned CodePointOfAnsi(unsigned char c);
+// The ANSI byte of a code point; '?' when the code page has none, as Windows puts it.
+char AnsiOfCodePoint(unsigned codePoint);
+
+// Code points from UTF-8: each sequence of the bytes, a byte that begins none as one '?'.
+// The length of the UTF-8 sequence that a first byte begins (1 for a byte that begins none).
+unsigned Utf8SequenceLength(unsigned char first);
+// ANSI text from UTF-8 text, and back.
+std::string AnsiOfUtf8(const std::string& utf8);
+std::string Utf8OfAnsi(const std::string& ansi);
+
+// True when the host's locale gives text in UTF-8 (LC_ALL, LC_CTYPE, LANG), as a terminal
+// that speaks it expects.
+bool HostSpeaksUtf8();
+
+}  // namespace posix
+}  // namespace plat
