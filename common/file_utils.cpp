@@ -59,18 +59,29 @@ int CopyOneFile(const char* sourcePath, const char* destPath) {
   int dest = io.open(destPath, plat::OpenMode::kCreateNewBinary, &error);
   if (dest < 0 && error == plat::kErrExists) {
     // An existing destination may be the source under another name (a link, a hard link, a
-    // directory link on the way): cutting it would lose the source. It is cut only once it is
-    // known to be another file.
+    // directory link on the way): cutting it would lose the source. Nor is a name that another
+    // file's bytes lie behind (a link, one of several hard links) cut: that name gets a file of
+    // its own. What cannot be told is not cut either.
     dest = io.open(destPath, plat::OpenMode::kWriteExistingBinary, &error);
     if (dest >= 0) {
       plat::FileIdentity sourceId;
       plat::FileIdentity destId;
-      if (io.identity(source, &sourceId) && io.identity(dest, &destId) && sourceId == destId) {
+      const bool known = io.identity(source, &sourceId) && io.identity(dest, &destId);
+      if (!known || sourceId == destId) {
         error = plat::kErrInvalid;
+      } else if (destId.names > 1 || plat::IsLinkName(destPath)) {
+        io.close(dest);
+        dest = -1;
+        if (!plat::DeleteFileAt(destPath)) {
+          error = plat::kErrAccess;
+        } else {
+          error = 0;
+          dest = io.open(destPath, plat::OpenMode::kCreateNewBinary, &error);
+        }
       } else {
         error = io.truncate(dest);
       }
-      if (error != 0) {
+      if (error != 0 && dest >= 0) {
         io.close(dest);
         dest = -1;
       }

@@ -54,9 +54,9 @@ int CLauncherApp::RunFromCurrentDirectory(unsigned short edition) {
   char sourceDir[kPathSize];
   if (!plat::GetCurrentDir(sourceDir, sizeof sourceDir)) {
     // Too long for a path, or (on Linux) a name that Windows would read as another place.
-    char where[kPathSize];
+    char where[1024];
     plat::DescribeCurrentDir(where, sizeof where);
-    char message[2 * kPathSize];
+    char message[sizeof where + 64];
     std::snprintf(message, sizeof message, "Setup cannot run from this directory:\n%s", where);
     plat::AfxMessageBox(message, plat::kMbOk | plat::kMbIconStop);
     return 0;

@@ -68,6 +68,8 @@ int StageEditionFiles(const char* sourceDir, const char* editionName, int delete
     return 0;
   }
   plat::MakeDirectory(editionDir);  // an existing directory is reused
+  // ... but not a link in its place: it could lead back to the sources, or off the medium.
+  if (plat::IsLinkName(editionDir)) return ShowCopyError(kRequiredFiles[0]);
   EnsureTrailingBackslash(editionDir, sizeof editionDir);
 
   for (const char* name : kRequiredFiles) {

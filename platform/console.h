@@ -9,8 +9,9 @@
 
 namespace plat {
 
-// One key code, 0 to 255 in the ANSI code page; false when the console cannot be opened or
-// read. A key is one character, whatever bytes a terminal sends for it.
+// One key: its character's code as ConsoleCharacters (text.h) gives it, 0 to 255 in the ANSI
+// code page on Windows, a code point on a Linux terminal that speaks UTF-8; false when the
+// console cannot be opened or read. A key is one character, whatever bytes a terminal sends.
 bool ReadConsoleKeyWithEcho(int* key);
 
 // What the echo of a key shows, in the ANSI code page: nothing for code 0 (the first code of a

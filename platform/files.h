@@ -31,6 +31,7 @@ enum class OpenMode {
 struct FileIdentity {
   unsigned long long volume;
   unsigned long long index;
+  unsigned long names;  // how many names the file has (hard links); not part of the identity
   bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
 };
 
@@ -75,6 +76,9 @@ void DescribeCurrentDir(char* buffer, std::size_t size);
 bool DeleteFileAt(const char* path);
 // True when a file or directory of that name exists.
 bool PathExists(const char* path);
+// True when the name itself is a link (a symbolic link, a junction: a reparse point), whatever
+// it leads to.
+bool IsLinkName(const char* path);
 // CreateHardLinkA: a second name for an existing file; for tests.
 bool MakeHardLink(const char* existing, const char* newName);
 // Sets or clears the read-only attribute of a file.

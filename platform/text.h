@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -14,11 +15,14 @@ unsigned AnsiCodePage();
 // 0 returns to the system's own; for tests of double-byte handling.
 void UseAnsiCodePage(unsigned codePage);
 
-// The system works in the ANSI code page; the console (a Linux terminal) may speak another
-// character set, UTF-8 most often. Text from the console (a program's arguments) into the ANSI
-// code page, a character it lacks becoming '?', and text for the console from the ANSI code
-// page. On Windows the two are the same text.
-std::string AnsiFromConsole(const char* text);
-std::string ConsoleFromAnsi(const char* text);
+// Characters as console programs see them: on Windows each byte of the ANSI code page is one
+// (0 to 255); on a Linux terminal that speaks UTF-8, each character is its Unicode code point
+// (the same numbers for the letters both have), whatever bytes it takes. The characters of a
+// text (a program's argument), and the text of characters, for the console.
+std::vector<int> ConsoleCharacters(const char* text);
+std::string ConsoleText(const std::vector<int>& characters);
+// Whether a Linux terminal speaks UTF-8: -1 as the host's locale says (LC_ALL, LC_CTYPE, LANG),
+// 0 or 1 as a test chooses. Windows consoles are not asked.
+void UseUtf8Console(int choice);
 
 }  // namespace plat

@@ -16,20 +16,43 @@ const unsigned short kCp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+}  // namespace
+
 void AppendUtf8(std::string* out, unsigned cp) {
   if (cp < 0x80) {
     *out += static_cast<char>(cp);
   } else if (cp < 0x800) {
     *out += static_cast<char>(0xC0 | (cp >> 6));
     *out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     *out += static_cast<char>(0xE0 | (cp >> 12));
+    *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (cp >> 18));
+    *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     *out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
-}  // namespace
+unsigned DecodeUtf8(const std::string& text, size_t at, unsigned* length) {
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  *length = 1;
+  if (c < 0x80) return c;
+  const unsigned n = Utf8SequenceLength(c);
+  if (n == 1 || at + n > text.size()) return 0xFFFD;
+  unsigned cp = c & (0x7F >> n);
+  for (unsigned k = 1; k < n; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  // An overlong form, or a surrogate, is no character.
+  if ((n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  *length = n;
+  return cp;
+}
 
 unsigned CodePointOfAnsi(unsigned char c) {
   if (c >= 0x80 && c <= 0x9F && kCp1252High[c - 0x80] != 0) return kCp1252High[c - 0x80];
@@ -54,22 +77,9 @@ unsigned Utf8SequenceLength(unsigned char first) {
 std::string AnsiOfUtf8(const std::string& utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    const unsigned length = Utf8SequenceLength(c);
-    bool whole = length > 1 && i + length <= utf8.size();
-    unsigned cp = c & (0x7F >> length);
-    for (unsigned k = 1; whole && k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-      whole = (next & 0xC0) == 0x80;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    out += whole ? AnsiOfCodePoint(cp) : '?';
-    i += whole ? length : 1;
+    unsigned length = 1;
+    out += AnsiOfCodePoint(DecodeUtf8(utf8, i, &length));
+    i += length;
   }
   return out;
 }
@@ -80,7 +90,14 @@ std::string Utf8OfAnsi(const std::string& ansi) {
   return out;
 }
 
+namespace {
+int g_chosenUtf8 = -1;
+}
+
+void ChooseUtf8(int choice) { g_chosenUtf8 = choice; }
+
 bool HostSpeaksUtf8() {
+  if (g_chosenUtf8 >= 0) return g_chosenUtf8 != 0;
   static const bool utf8 = [] {
     locale_t host = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (host == static_cast<locale_t>(0)) return false;

@@ -18,7 +18,8 @@ namespace plat {
 namespace {
 
 int g_terminal = -2;  // not opened yet
-int g_pendingCode = -1;
+int g_pendingCode = -1;  // the second code of a two-code key
+int g_pendingByte = -1;  // a byte that broke off a character: it begins the next key
 
 // One byte; a signal that stopped or continued the program does not count as a failed read.
 bool ReadByte(int fd, unsigned char* byte) {
@@ -103,24 +104,35 @@ void Write(int fd, const std::string& text) {
   }
 }
 
+// The echo as the terminal shows it: in UTF-8 the codes are code points.
 void Echo(int fd, int code) {
   const std::string shown = EchoOfKey(code);
-  Write(fd, posix::HostSpeaksUtf8() ? posix::Utf8OfAnsi(shown) : shown);
+  if (!posix::HostSpeaksUtf8()) {
+    Write(fd, shown);
+    return;
+  }
+  std::string text;
+  for (char c : shown) posix::AppendUtf8(&text, static_cast<unsigned char>(c));
+  Write(fd, text);
 }
 
 // The rest of a character that a UTF-8 terminal sends as several bytes, after its first: they
-// come together, so a short wait for each is enough. The character in the ANSI code page, and
-// its bytes for the echo.
-char ReadUtf8Character(int fd, unsigned char first, std::string* bytes) {
+// come together, so a short wait for each is enough. Its code point (U+FFFD for a broken one);
+// a byte that is no part of it is kept for the next key.
+unsigned ReadUtf8Character(int fd, unsigned char first, std::string* bytes) {
   *bytes = std::string(1, static_cast<char>(first));
   const unsigned length = posix::Utf8SequenceLength(first);
   unsigned char next;
   while (bytes->size() < length && posix::InputWaiting(fd, 100) && ReadByte(fd, &next)) {
+    if ((next & 0xC0) != 0x80) {
+      g_pendingByte = next;
+      break;
+    }
     *bytes += static_cast<char>(next);
-    if ((next & 0xC0) != 0x80) break;  // not a continuation: the character was broken off
   }
-  const std::string ansi = posix::AnsiOfUtf8(*bytes);
-  return ansi.size() == 1 ? ansi[0] : '?';
+  unsigned used = 0;
+  const unsigned cp = posix::DecodeUtf8(*bytes, 0, &used);
+  return used == bytes->size() ? cp : 0xFFFD;
 }
 
 }  // namespace
@@ -136,7 +148,12 @@ bool ReadConsoleKeyWithEcho(int* key) {
   posix::RawTerminal raw(g_terminal);
   for (;;) {
     unsigned char byte;
-    if (!ReadByte(g_terminal, &byte)) return false;
+    if (g_pendingByte >= 0) {
+      byte = static_cast<unsigned char>(g_pendingByte);
+      g_pendingByte = -1;
+    } else if (!ReadByte(g_terminal, &byte)) {
+      return false;
+    }
     if (byte == 27 && posix::InputWaiting(g_terminal, 30)) {
       KeyModifier modifier;
       const unsigned scan = ScanCodeOfSequence(ReadSequence(g_terminal), &modifier);
@@ -149,10 +166,13 @@ bool ReadConsoleKeyWithEcho(int* key) {
     }
     if (byte >= 0x80 && posix::HostSpeaksUtf8()) {
       std::string bytes;
-      const unsigned char c = static_cast<unsigned char>(ReadUtf8Character(g_terminal, byte, &bytes));
-      *key = c;
-      // The character as typed; one the code page lacks shows as typed, though it reads as '?'.
-      Write(g_terminal, c == '?' ? bytes : posix::Utf8OfAnsi(std::string(1, static_cast<char>(c))));
+      const unsigned cp = ReadUtf8Character(g_terminal, byte, &bytes);
+      *key = static_cast<int>(cp);
+      if (cp == 0xFFFD) {
+        bytes.clear();
+        posix::AppendUtf8(&bytes, cp);
+      }
+      Write(g_terminal, bytes);  // the character as typed
       return true;
     }
     *key = byte;

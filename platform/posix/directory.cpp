@@ -5,8 +5,10 @@
 #include "platform/directory.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
 
@@ -60,17 +62,48 @@ bool IsPseudoFileSystem(long type) {
   }
 }
 
-// The host's device and run-time trees are memory file systems of their own: recognised by
-// their device, since a memory file system elsewhere (a /tmp) holds real files.
-bool IsHostDeviceOrRunTree(dev_t device) {
+bool IsPseudoFileSystemType(const std::string& type) {
+  static const char* const kTypes[] = {"proc",   "sysfs",    "devpts",     "devtmpfs", "cgroup", "cgroup2",
+                                       "debugfs", "tracefs", "securityfs", "pstore",   "bpf",    "mqueue",
+                                       "configfs", "fusectl", "binfmt_misc", "hugetlbfs", "nsfs", "autofs",
+                                       "efivarfs", "selinuxfs"};
+  for (const char* t : kTypes) {
+    if (type == t) return true;
+  }
+  return false;
+}
+
+bool IsBelow(const std::string& path, const char* top) {
+  const size_t n = std::strlen(top);
+  return path.compare(0, n, top) == 0 && (path.size() == n || path[n] == '/');
+}
+
+// The devices of the host's pseudo file systems, and of every file system mounted on /proc,
+// /sys, /dev or /run or below them (the memory file systems there hold the kernel's and the
+// running system's state, not files; one elsewhere, a /tmp, holds real files). From the
+// kernel's own table of mounts, read once.
+bool IsPseudoDevice(dev_t device) {
   static const std::vector<dev_t> devices = [] {
     std::vector<dev_t> found;
-    struct stat root;
-    if (stat("/", &root) != 0) return found;
-    for (const char* path : {"/proc", "/sys", "/dev", "/run"}) {
-      struct stat st;
-      if (stat(path, &st) == 0 && st.st_dev != root.st_dev) found.push_back(st.st_dev);
+    FILE* table = std::fopen("/proc/self/mountinfo", "re");
+    if (table == nullptr) return found;
+    char line[4096];
+    while (std::fgets(line, sizeof line, table) != nullptr) {
+      // id parent major:minor root mount-point options [fields] - type source options
+      unsigned major = 0;
+      unsigned minor = 0;
+      char mountPoint[2048];
+      if (std::sscanf(line, "%*s %*s %u:%u %*s %2047s", &major, &minor, mountPoint) != 3) continue;
+      const char* dash = std::strstr(line, " - ");
+      char type[64] = "";
+      if (dash != nullptr) std::sscanf(dash + 3, "%63s", type);
+      const std::string point = mountPoint;
+      if (IsPseudoFileSystemType(type) || IsBelow(point, "/proc") || IsBelow(point, "/sys") ||
+          IsBelow(point, "/dev") || IsBelow(point, "/run")) {
+        found.push_back(makedev(major, minor));
+      }
     }
+    std::fclose(table);
     return found;
   }();
   for (dev_t d : devices) {
@@ -79,11 +112,17 @@ bool IsHostDeviceOrRunTree(dev_t device) {
   return false;
 }
 
+std::string RealPathOf(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
 }  // namespace
 
 struct DirectoryListing::State {
   DIR* dir = nullptr;
   std::string host;  // the directory listed
+  std::string real;  // its real path, once a link asks for it
   FileIdentity identity{};
 };
 
@@ -98,11 +137,12 @@ DirectoryListing::DirectoryListing(const char* pattern) : m_state(new State) {
   struct stat st;
   struct statfs fs;
   if (fstat(dirfd(dir), &st) != 0 || fstatfs(dirfd(dir), &fs) != 0 || IsPseudoFileSystem(fs.f_type) ||
-      IsHostDeviceOrRunTree(st.st_dev)) {
+      IsPseudoDevice(st.st_dev)) {
     closedir(dir);
     return;
   }
-  m_state->identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  m_state->identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                       static_cast<unsigned long>(st.st_nlink)};
   m_state->dir = dir;
 }
 
@@ -120,9 +160,18 @@ bool DirectoryListing::Next(DirectoryEntry* entry) {
     if (std::strchr(d->d_name, '\\') != nullptr) continue;
     bool directory = d->d_type == DT_DIR;
     if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+      const std::string path = m_state->host + "/" + d->d_name;
       struct stat st;
-      if (stat((m_state->host + "/" + d->d_name).c_str(), &st) != 0) continue;  // a dangling link lists as nothing
+      if (stat(path.c_str(), &st) != 0) continue;  // a dangling link lists as nothing
+      // Nothing a link leads to in a pseudo file system is listed.
+      if (IsPseudoDevice(st.st_dev)) continue;
       directory = S_ISDIR(st.st_mode);
+      if (directory && d->d_type == DT_LNK) {
+        // A link back to this directory or above it is no part of the tree below it.
+        if (m_state->real.empty()) m_state->real = RealPathOf(m_state->host);
+        const std::string target = RealPathOf(path);
+        if (target.empty() || IsBelow(m_state->real, target == "/" ? "" : target.c_str())) continue;
+      }
     }
     std::memcpy(entry->name, d->d_name, length + 1);
     entry->directory = directory;

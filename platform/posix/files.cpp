@@ -86,7 +86,8 @@ long long LengthOnHost(int handle) {
 bool IdentityOnHost(int handle, FileIdentity* id) {
   struct stat st;
   if (fstat(handle, &st) != 0) return false;
-  *id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  *id = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+         static_cast<unsigned long>(st.st_nlink)};
   return true;
 }
 
@@ -144,6 +145,12 @@ bool DeleteFileAt(const char* path) {
   if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   if (!S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0) return false;  // read-only
   return ::unlink(host.c_str()) == 0;
+}
+
+bool IsLinkName(const char* path) {
+  std::string host;
+  struct stat st;
+  return HostPath(path, &host) && lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool MakeHardLink(const char* existing, const char* newName) {

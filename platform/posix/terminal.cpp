@@ -13,15 +13,17 @@ namespace posix {
 
 namespace {
 
-int g_rawFd = -1;
+// Read by the signal handlers: the terminal in raw mode, -1 when none is.
+volatile sig_atomic_t g_rawFd = -1;
 struct termios g_saved;  // the terminal as the program found it
 struct termios g_raw;    // the terminal as keys are read
 struct sigaction g_previous[32];
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void RestoreTerminal() {
-  if (g_rawFd >= 0) {
-    tcsetattr(g_rawFd, TCSADRAIN, &g_saved);
+  const int fd = g_rawFd;
+  if (fd >= 0) {
+    tcsetattr(fd, TCSADRAIN, &g_saved);
     g_rawFd = -1;
   }
 }
@@ -32,16 +34,20 @@ void OnEndingSignal(int signo) {
   raise(signo);
 }
 
+bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
 // Puts the terminal back the way keys are read, when this program has it (in the foreground).
 void ResumeRawMode() {
-  if (g_rawFd >= 0 && tcgetpgrp(g_rawFd) == getpgrp()) tcsetattr(g_rawFd, TCSANOW, &g_raw);
+  const int fd = g_rawFd;
+  if (fd >= 0 && InForeground(fd)) tcsetattr(fd, TCSANOW, &g_raw);
 }
 
 // A stop (Ctrl+Z, or kill -TSTP): the terminal goes back to the shell as it was, the program
 // stops, and when it continues it reads keys as before.
 void OnStop(int) {
   const int savedErrno = errno;
-  if (g_rawFd >= 0) tcsetattr(g_rawFd, TCSANOW, &g_saved);
+  const int fd = g_rawFd;
+  if (fd >= 0 && InForeground(fd)) tcsetattr(fd, TCSANOW, &g_saved);
   struct sigaction stop;
   std::memset(&stop, 0, sizeof stop);
   stop.sa_handler = SIG_DFL;
@@ -71,6 +77,8 @@ void Handle(int signo, void (*handler)(int)) {
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   sigaction(signo, &action, &g_previous[signo]);
+  // A signal the program was started to ignore stays ignored.
+  if (g_previous[signo].sa_handler == SIG_IGN) sigaction(signo, &g_previous[signo], nullptr);
 }
 
 void RestoreHandlers() {
@@ -89,14 +97,17 @@ RawTerminal::RawTerminal(int fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   g_raw = raw;
+  // Known to the handlers before the terminal changes, so that no signal in between leaves it
+  // raw for the shell.
+  g_rawFd = fd;
   for (int signo : kEndingSignals) Handle(signo, OnEndingSignal);
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+    g_rawFd = -1;
     RestoreHandlers();
     return;
   }
-  g_rawFd = fd;
   m_active = true;
 }
 

@@ -7,12 +7,31 @@ namespace plat {
 // The machine speaks Western European, as a Wine prefix does in an English locale.
 unsigned SystemAnsiCodePage() { return 1252; }
 
-std::string AnsiFromConsole(const char* text) {
-  return posix::HostSpeaksUtf8() ? posix::AnsiOfUtf8(text) : std::string(text);
+void UseUtf8Console(int choice) { posix::ChooseUtf8(choice); }
+
+std::vector<int> ConsoleCharacters(const char* text) {
+  std::vector<int> characters;
+  const std::string bytes = text;
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned length = 1;
+    const int c = posix::HostSpeaksUtf8() ? posix::DecodeUtf8(bytes, i, &length)
+                                           : static_cast<unsigned char>(bytes[i]);
+    characters.push_back(c);
+    i += length;
+  }
+  return characters;
 }
 
-std::string ConsoleFromAnsi(const char* text) {
-  return posix::HostSpeaksUtf8() ? posix::Utf8OfAnsi(text) : std::string(text);
+std::string ConsoleText(const std::vector<int>& characters) {
+  std::string text;
+  for (int c : characters) {
+    if (posix::HostSpeaksUtf8()) {
+      posix::AppendUtf8(&text, static_cast<unsigned>(c));
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
 }
 
 bool IsLeadByte(unsigned char c) {

@@ -48,9 +48,10 @@ bool ReadConsoleKeyWithEcho(int* key) {
   const bool haveMode = GetConsoleMode(g_input, &savedMode) != 0;
   SetConsoleMode(g_input, 0);
   // With processed input off, Windows gives Ctrl+C as a key. Wine's console raises it as a
-  // signal all the same, and never as a key, which would end the program with exit code 0:
-  // while a key is read, the signal is ignored.
-  SetConsoleCtrlHandler(nullptr, TRUE);
+  // signal all the same, and never as a key, which would end the program with exit code 0, a
+  // rejected command line to the batch file: from the first read on, the signal is ignored.
+  static const bool ignoring = SetConsoleCtrlHandler(nullptr, TRUE) != 0;
+  (void)ignoring;
   bool ok = false;
   for (;;) {
     INPUT_RECORD record;
@@ -75,7 +76,6 @@ bool ReadConsoleKeyWithEcho(int* key) {
       break;
     }
   }
-  SetConsoleCtrlHandler(nullptr, FALSE);
   if (haveMode) SetConsoleMode(g_input, savedMode);
   return ok;
 }

@@ -18,7 +18,8 @@ DirectoryLock::DirectoryLock(const char* directory) {
   CloseHandle(dir);
   if (!known) return;
   char name[64];
-  std::snprintf(name, sizeof name, "QuorvexSetup-%08lX-%08lX%08lX", info.dwVolumeSerialNumber,
+  // In the global namespace, so that launchers of two sessions on one machine meet it too.
+  std::snprintf(name, sizeof name, "Global\\QuorvexSetup-%08lX-%08lX%08lX", info.dwVolumeSerialNumber,
                 info.nFileIndexHigh, info.nFileIndexLow);
   const HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
   if (mutex == nullptr) return;

@@ -67,7 +67,8 @@ bool IdentityWithCrt(int handle, FileIdentity* id) {
   BY_HANDLE_FILE_INFORMATION info;
   if (os == -1 || !GetFileInformationByHandle(reinterpret_cast<HANDLE>(os), &info)) return false;
   *id = {info.dwVolumeSerialNumber,
-         (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+         (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+         info.nNumberOfLinks};
   return true;
 }
 
@@ -105,6 +106,11 @@ void DescribeCurrentDir(char* buffer, std::size_t size) {
 }
 
 bool DeleteFileAt(const char* path) { return DeleteFileA(path) != 0; }
+
+bool IsLinkName(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 bool MakeHardLink(const char* existing, const char* newName) {
   return CreateHardLinkA(newName, existing, nullptr) != 0;

@@ -33,7 +33,7 @@ run() {
   session=$name
   local lc=
   [ -n "$locale" ] && lc="env LC_ALL=$locale"
-  tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
+  tmux -u -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
     "cd '$scratch' && $lc $pickey $args; echo EXIT=\$?; stty -icanon min 0 time 5; echo REST=[\$(dd bs=64 count=1 2>/dev/null | od -An -tx1 | tr -d ' \n')]; stty sane; sleep 60"
   # Typing starts once the program shows it is up: its prompt, on the screen or in the file.
   for _ in $(seq 100); do
@@ -125,6 +125,8 @@ if [ "$kind" = native ]; then
   check "[utf8-miss] a character not listed rings" test "$(prompts utf8-miss "[äöü]?")" -eq 2
   check "[utf8-miss] ü is the third choice" test "${code:-}" = 3
   check "[utf8-miss] nothing left behind" screen_has utf8-miss "REST=[]"
+  run utf8-greek "/C:αβ" β
+  check "[utf8-greek] letters past code page 1252 are choices of their own" test "${code:-}" = 2
   locale=
 fi
 
@@ -132,16 +134,21 @@ fi
 run rejected "/X:YN" y
 check "[rejected] exit code 0" test "${code:-}" = 0
 check "[rejected] no prompt" test "$(prompts rejected "]? ")" -eq 0
+# The Linux build and signals. recorded NAME: the shell words that start Pickey /C:QZ with its
+# process id in $scratch/NAME.pid; pid_of NAME: that id; prompted SESSION: waits for the prompt.
+recorded() { echo "sh -c 'echo \$\$ >$1.pid; exec $pickey /C:QZ'"; }
+pid_of() { cat "$scratch/$1.pid"; }
+prompted() { wait_screen "$1" "[QZ]?" && sleep 0.3; }
+settings() { tr ' ' '\n' <"$1" | grep -E '^-?(icanon|echo|isig|icrnl)$' | sort | tr '\n' ' '; }
+wait_file() { for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done; return 1; }
 # Interrupted while it waits for a key, the Linux build leaves the terminal as it found it.
 if [ "$kind" = native ]; then
   session=interrupted
-  tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
-    "cd '$scratch' && stty -a >stty-before.txt; sh -c 'echo \$\$ >pickey.pid; exec $pickey /C:QZ'; stty -a >stty-after.txt; echo EXIT=\$?; sleep 60"
-  wait_screen "$session" "[QZ]?"
-  sleep 0.3
-  kill -TERM "$(cat "$scratch/pickey.pid")"
-  for _ in $(seq 50); do [ -s "$scratch/stty-after.txt" ] && break; sleep 0.1; done
-  settings() { tr ' ' '\n' <"$1" | grep -E '^-?(icanon|echo|isig|icrnl)$' | sort | tr '\n' ' '; }
+  tmux -u -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
+    "cd '$scratch' && stty -a >stty-before.txt; $(recorded interrupted); stty -a >stty-after.txt; echo EXIT=\$?; sleep 60"
+  prompted "$session"
+  kill -TERM "$(pid_of interrupted)"
+  wait_file "$scratch/stty-after.txt"
   check "[interrupted] the terminal's settings are restored" \
     test "$(settings "$scratch/stty-before.txt")" = "$(settings "$scratch/stty-after.txt")"
   check "[interrupted] with line input and echo on" \
@@ -151,21 +158,32 @@ if [ "$kind" = native ]; then
   # Pickey is stopped, and Pickey reads single keys again when it continues. The shell is dash,
   # which (unlike bash) leaves the terminal's settings to its jobs.
   session=stopped
-  tmux -L "$socket" new-session -d -s "$session" -x 100 -y 30 "env PS1='dash> ' dash -i"
+  tmux -u -L "$socket" new-session -d -s "$session" -x 100 -y 30 "env PS1='dash> ' dash -i"
   wait_screen "$session" "dash>" 50
-  tmux -L "$socket" send-keys -t "$session" \
-    "cd '$scratch' && sh -c 'echo \$\$ >stopped.pid; exec $pickey /C:QZ'" Enter
-  wait_screen "$session" "[QZ]?"
-  sleep 0.3
-  kill -TSTP "$(cat "$scratch/stopped.pid")"
+  tmux -L "$socket" send-keys -t "$session" "cd '$scratch' && $(recorded stopped)" Enter
+  prompted "$session"
+  kill -TSTP "$(pid_of stopped)"
   check "[stopped] the shell reports it stopped" wait_screen "$session" "Stopped" 50
   tmux -L "$socket" send-keys -t "$session" "stty -a >stty-stopped.txt" Enter
-  for _ in $(seq 50); do [ -s "$scratch/stty-stopped.txt" ] && break; sleep 0.1; done
+  wait_file "$scratch/stty-stopped.txt"
   check "[stopped] meanwhile the terminal has line input and echo" \
     test "$(settings "$scratch/stty-stopped.txt")" = "echo icanon icrnl isig "
   tmux -L "$socket" send-keys -t "$session" "fg; echo AFTER=\$?" Enter
   sleep 1
   tmux -L "$socket" send-keys -t "$session" z
   check "[stopped] after fg one key, without Enter, answers" wait_screen "$session" "AFTER=2" 50
+
+  # Stopped in a way no program can catch (SIGSTOP), the terminal set back to line input
+  # meanwhile, then continued: Pickey takes the terminal back for single keys.
+  session=continued
+  tmux -u -L "$socket" new-session -d -s "$session" -x 100 -y 30 \
+    "cd '$scratch' && $(recorded continued); echo EXIT=\$?; sleep 60"
+  prompted "$session"
+  kill -STOP "$(pid_of continued)"
+  stty sane <"$(tmux -L "$socket" display -p -t "$session" '#{pane_tty}')"
+  kill -CONT "$(pid_of continued)"
+  sleep 0.5
+  tmux -L "$socket" send-keys -t "$session" z
+  check "[continued] one key, without Enter, answers" wait_screen "$session" "EXIT=2" 50
 fi
 finish

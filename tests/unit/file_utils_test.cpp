@@ -12,6 +12,12 @@
 #include "platform/text.h"
 #include "tests/unit/test_support.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "platform/posix/machine.h"
+#endif
+
 using namespace testing_support;
 
 namespace {
@@ -222,6 +228,19 @@ TEST(CopyOneFile, LeavesOneFileUnderTwoNamesAsItWas) {
   }
 }
 
+TEST(CopyOneFile, GivesANameThatAnotherFileSharesAFileOfItsOwn) {
+  // The destination is a second name of a third file: that file keeps its bytes, and the
+  // destination name gets the copy.
+  const std::string dir = FreshDir("copy-shared-name");
+  ASSERT_TRUE(WriteFile(dir + "source.cab", "new contents"));
+  ASSERT_TRUE(WriteFile(dir + "third.dat", "someone else's bytes"));
+  ASSERT_TRUE(plat::MakeHardLink((dir + "third.dat").c_str(), (dir + "dest.cab").c_str()));
+  EXPECT_EQ(0, CopyOneFile((dir + "source.cab").c_str(), (dir + "dest.cab").c_str()));
+  EXPECT_EQ("new contents", ReadFile(dir + "dest.cab").value_or("<missing>"));
+  EXPECT_EQ("someone else's bytes", ReadFile(dir + "third.dat").value_or("<gone>"));
+  EXPECT_EQ("new contents", ReadFile(dir + "source.cab").value_or("<gone>"));
+}
+
 // The platform's own reads, each asked-for size noted; writes counted and let go, so that a
 // copy of gigabytes costs no disk.
 std::vector<unsigned> g_hugeReads;
@@ -364,6 +383,31 @@ TEST_F(CopyWithFaults, NoMemoryAtAllGivesTwelveAndAnEmptyDestination) {
   EXPECT_TRUE(g_injected.readSizes.empty());
 }
 
+bool UnknownIdentity(int, plat::FileIdentity*) { return false; }
+int FailedTruncate(int) { return plat::kErrIo; }
+
+TEST_F(CopyWithFaults, AnExistingDestinationIsCutOnlyWhenItIsKnownToBeAnotherFile) {
+  const struct {
+    const char* name;
+    bool (*identity)(int, plat::FileIdentity*);
+    int (*truncate)(int);
+    int expected;
+  } cases[] = {
+      {"which file it is cannot be told", UnknownIdentity, nullptr, plat::kErrInvalid},
+      {"cutting it fails", nullptr, FailedTruncate, plat::kErrIo},
+  };
+  ASSERT_TRUE(WriteFile(dir_ + "in.bin", "new"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(dir_ + "out.bin", "kept as it was"));
+    calls_.identity = c.identity != nullptr ? c.identity : plat::PlatformFileCalls().identity;
+    calls_.truncate = c.truncate != nullptr ? c.truncate : plat::PlatformFileCalls().truncate;
+    EXPECT_EQ(c.expected, CopyOneFile((dir_ + "in.bin").c_str(), (dir_ + "out.bin").c_str()));
+    EXPECT_EQ("kept as it was", ReadFile(dir_ + "out.bin").value_or("<missing>"));
+    EXPECT_TRUE(plat::DeleteFileAt((dir_ + "out.bin").c_str())) << "closed again";
+  }
+}
+
 TEST_F(CopyWithFaults, AFailedPassEndsTheCopyWithItsErrorNumber) {
   struct FaultCase {
     const char* name;
@@ -393,3 +437,24 @@ TEST_F(CopyWithFaults, AFailedPassEndsTheCopyWithItsErrorNumber) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// A destination name that is a symbolic link to another file: the link is replaced by a file of
+// its own, and what it led to keeps its bytes.
+TEST(CopyOneFile, ReplacesALinkNameInsteadOfWritingThroughIt) {
+  const std::string dir = FreshDir("copy-link-name");
+  ASSERT_TRUE(WriteFile(dir + "source.cab", "new contents"));
+  ASSERT_TRUE(WriteFile(dir + "third.dat", "someone else's bytes"));
+  std::string host;
+  ASSERT_TRUE(plat::posix::HostPath(dir.c_str(), &host));
+  ASSERT_EQ(0, symlink("third.dat", (host + "/dest.cab").c_str()));
+  EXPECT_EQ(0, CopyOneFile((dir + "source.cab").c_str(), (dir + "dest.cab").c_str()));
+  EXPECT_FALSE(plat::IsLinkName((dir + "dest.cab").c_str()));
+  EXPECT_EQ("new contents", ReadFile(dir + "dest.cab").value_or("<missing>"));
+  EXPECT_EQ("someone else's bytes", ReadFile(dir + "third.dat").value_or("<gone>"));
+}
+
+}  // namespace
+#endif

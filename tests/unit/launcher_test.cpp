@@ -14,6 +14,7 @@
 #include "launcher/launcher_app.h"
 #include "launcher/launcher_dlg.h"
 #include "launcher/staging.h"
+#include "platform/directory_lock.h"
 #include "platform/files.h"
 #include "platform/path_size.h"
 #include "platform/process.h"
@@ -199,40 +200,109 @@ bool WaitForFile(const std::string& path) {
   return false;
 }
 
+// Another process holding a medium's lock (the fixture program LockHolder), ended on every way
+// out of a test: by itself when told to, else at once.
+class LockHolderProcess {
+ public:
+  explicit LockHolderProcess(const std::string& medium) : medium_(medium) {
+    started_ = plat::StartProcess(("LockHolder " + medium).c_str(), &info_);
+    if (started_) plat::CloseThreadHandle(&info_);
+  }
+  ~LockHolderProcess() {
+    if (started_) End(false);
+  }
+  bool Holding() { return started_ && WaitForFile(medium_ + "LOCKED"); }
+  void End(bool byItself) {
+    if (!started_) return;
+    if (byItself) {
+      WriteFile(medium_ + "RELEASE", "");
+    } else {
+      plat::EndProcess(info_);
+    }
+    plat::WaitForProcess(info_);
+    plat::CloseProcessHandle(&info_);
+    started_ = false;
+  }
+
+ private:
+  std::string medium_;
+  plat::ProcessInfo info_;
+  bool started_ = false;
+};
+
 TEST_F(Launcher, ASecondLauncherOnTheSameMediumTouchesNothing) {
-  const std::string medium = EnterMedium("twin");
-  // The first launcher: another process holding the medium's lock.
-  plat::ProcessInfo first;
-  ASSERT_TRUE(plat::StartProcess(("LockHolder " + medium).c_str(), &first));
-  plat::CloseThreadHandle(&first);
-  ASSERT_TRUE(WaitForFile(medium + "LOCKED"));
-  const auto before = MediumFiles(medium);
-  std::string otherCase = medium;
-  for (char& c : otherCase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const std::string& name : {medium, otherCase}) {
-    SCOPED_TRACE(name);
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "the first launcher is killed" : "the first launcher ends by itself");
+    const std::string medium = EnterMedium(killed ? "twin-killed" : "twin-ended");
+    LockHolderProcess first(medium);
+    ASSERT_TRUE(first.Holding());
+    const auto before = MediumFiles(medium);
+    std::string otherCase = medium;
+    for (char& c : otherCase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& name : {medium, otherCase}) {
+      SCOPED_TRACE(name);
+      ShownMessages().clear();
+      CLauncherApp app;
+      char sourceDir[plat::kPathSize];
+      std::strcpy(sourceDir, name.c_str());
+      EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
+      ASSERT_EQ(1u, ShownMessages().size());
+      EXPECT_EQ("Setup is already running from this medium.", ShownMessages()[0].text);
+      EXPECT_EQ(plat::MessageIcon::kInformation, ShownMessages()[0].icon);
+      EXPECT_FALSE(Exists(medium + "STANDARD"));
+      EXPECT_EQ(before, MediumFiles(medium));
+    }
+    // However the first ends, the medium is free again.
+    first.End(!killed);
     ShownMessages().clear();
     CLauncherApp app;
     char sourceDir[plat::kPathSize];
-    std::strcpy(sourceDir, name.c_str());
+    std::strcpy(sourceDir, medium.c_str());
+    EXPECT_EQ(1, app.BuildAndRun(sourceDir, 0));
+    EXPECT_TRUE(ShownMessages().empty());
+    EXPECT_TRUE(ReadChildRecord(medium + "STANDARD\\").has_value());
+  }
+}
+
+TEST(DirectoryLock, OneHolderPerDirectoryWhateverItsName) {
+  const std::string dir = FreshDir("lock");
+  std::string lower = dir;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  using State = plat::DirectoryLock::State;
+  {
+    plat::DirectoryLock first(dir.c_str());
+    EXPECT_EQ(State::kHeld, first.state());
+    plat::DirectoryLock second(lower.c_str());
+    EXPECT_EQ(State::kHeldElsewhere, second.state());
+    plat::DirectoryLock other(FreshDir("lock-other").c_str());
+    EXPECT_EQ(State::kHeld, other.state()) << "another directory has a lock of its own";
+  }
+  plat::DirectoryLock again(dir.c_str());
+  EXPECT_EQ(State::kHeld, again.state()) << "free again once the holder is gone";
+  plat::DirectoryLock missing((dir + "absent").c_str());
+  EXPECT_EQ(State::kUnavailable, missing.state());
+}
+
+TEST_F(Launcher, AnEditionDirectoryThatIsALinkIsNotUsed) {
+  // The test machine's D:\SELFLINK\STANDARD leads back to the medium (every file would be copied
+  // onto itself), D:\OFFLINK\STANDARD off the medium to D:\ELSEWHERE.
+  for (const std::string medium : {"D:\\SELFLINK\\", "D:\\OFFLINK\\"}) {
+    SCOPED_TRACE(medium);
+    const char* why = "";
+    ASSERT_TRUE(BuildSampleMedium(medium.c_str(), OwnBinDirectory(), kSomeCabinets, &why)) << why;
+    const auto before = MediumFiles(medium);
+    ShownMessages().clear();
+    CLauncherApp app;
+    char sourceDir[plat::kPathSize];
+    std::strcpy(sourceDir, medium.c_str());
     EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
-    ASSERT_EQ(1u, ShownMessages().size());
-    EXPECT_EQ("Setup is already running from this medium.", ShownMessages()[0].text);
-    EXPECT_EQ(plat::MessageIcon::kInformation, ShownMessages()[0].icon);
-    EXPECT_FALSE(Exists(medium + "STANDARD"));
+    ASSERT_EQ(2u, ShownMessages().size());
+    EXPECT_EQ("Error copying: _INST32I.EX_", ShownMessages()[0].text);
+    EXPECT_EQ("\nError building STANDARD.", ShownMessages()[1].text);
     EXPECT_EQ(before, MediumFiles(medium));
   }
-  // However the first ends, even killed, the medium is free again.
-  EXPECT_TRUE(plat::EndProcess(first));
-  plat::WaitForProcess(first);
-  plat::CloseProcessHandle(&first);
-  ShownMessages().clear();
-  CLauncherApp app;
-  char sourceDir[plat::kPathSize];
-  std::strcpy(sourceDir, medium.c_str());
-  EXPECT_EQ(1, app.BuildAndRun(sourceDir, 0));
-  EXPECT_TRUE(ShownMessages().empty());
-  EXPECT_TRUE(ReadChildRecord(medium + "STANDARD\\").has_value());
+  EXPECT_EQ("not the medium's\n", ReadFile("D:\\ELSEWHERE\\SETUP.EXE").value_or("<gone>"));
+  EXPECT_FALSE(Exists("D:\\ELSEWHERE\\_INST32I.EX_"));
 }
 
 TEST_F(Launcher, AChildThatCannotStartIsNamedByItsCommandLine) {
@@ -366,22 +436,18 @@ TEST_F(Launcher, RefusesALinuxDirectoryWhoseNameHoldsABackslash) {
   EXPECT_NE(0, stat((host + "/med\\ium/STANDARD").c_str(), &st));
 }
 
-// A directory link from the edition's name back to the medium: the edition directory is the
-// source directory, and every file would be copied onto itself.
-TEST_F(Launcher, AnEditionDirectoryThatIsTheMediumItselfLosesNothing) {
-  const std::string medium = EnterMedium("self-link");
-  std::string host;
-  ASSERT_TRUE(plat::posix::HostPath(medium.c_str(), &host));
-  ASSERT_EQ(0, symlink(".", (host + "/STANDARD").c_str()));
-  const auto before = MediumFiles(medium);
+// A current directory outside every drive of the machine (here the machine's own directory)
+// has no Windows path either; it once passed for C:\.
+TEST_F(Launcher, RefusesALinuxDirectoryOutsideEveryDrive) {
+  const std::string outside = plat::posix::PrefixDir();
+  ASSERT_EQ(0, chdir(outside.c_str()));
   CLauncherApp app;
-  char sourceDir[plat::kPathSize];
-  std::strcpy(sourceDir, medium.c_str());
-  EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
-  ASSERT_EQ(2u, ShownMessages().size());
-  EXPECT_EQ("Error copying: _INST32I.EX_", ShownMessages()[0].text);
-  EXPECT_EQ("\nError building STANDARD.", ShownMessages()[1].text);
-  EXPECT_EQ(before, MediumFiles(medium));
+  EXPECT_EQ(0, app.RunFromCurrentDirectory(0));
+  ASSERT_EQ(1u, ShownMessages().size());
+  EXPECT_EQ("Setup cannot run from this directory:\n" + outside, ShownMessages()[0].text);
+  struct stat st;
+  EXPECT_NE(0, stat((outside + "/STANDARD").c_str(), &st));
+  EXPECT_FALSE(Exists("C:\\STANDARD"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #ifndef _WIN32
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/machine.h"
@@ -352,17 +353,22 @@ TEST(FindFileInTree, EndsInATreeWhoseLinksLeadBackUp) {
 // holds /proc/self/root, the host's root). The walk never goes in and never returns a path
 // below them.
 TEST(FindFileInTree, NeverWalksIntoTheHostsPseudoFileSystems) {
+  // (D:\PSEUDO also holds links named cmdline and null straight to /proc/cmdline and /dev/null.)
   std::vector<std::pair<std::string, std::string>> cases = {
       {"proc", "cmdline"}, {"proc", "status"}, {"sys", "uevent"}, {"dev", "null"}};
-  // A file of /run, whichever this host has.
-  if (DIR* run = opendir("/run")) {
-    while (const dirent* d = readdir(run)) {
-      if (d->d_name[0] != '.' && d->d_type != DT_DIR) {
-        cases.emplace_back("run", d->d_name);
-        break;
+  // A file of /run, whichever this host has, where /run is a file system of its own.
+  struct stat root;
+  struct stat run;
+  if (stat("/", &root) == 0 && stat("/run", &run) == 0 && run.st_dev != root.st_dev) {
+    if (DIR* listing = opendir("/run")) {
+      while (const dirent* d = readdir(listing)) {
+        if (d->d_name[0] != '.' && d->d_type == DT_REG) {
+          cases.emplace_back("run", d->d_name);
+          break;
+        }
       }
+      closedir(listing);
     }
-    closedir(run);
   }
   for (const auto& [tree, name] : cases) {
     SCOPED_TRACE("/" + tree + ": " + name);

@@ -5,6 +5,7 @@
 
 #include "pickey/choice.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -43,15 +44,17 @@ TEST(PickeyArguments, TakeTheListBehindTheSwitch) {
     const std::string shown = c.args.empty() ? "(none)" : c.args[0].substr(0, 12) + "... " +
                                                               std::to_string(c.args[0].size());
     SCOPED_TRACE(shown + " args " + std::to_string(c.args.size()));
-    char list[kChoiceBufferSize];
-    const int length = ParseChoiceList(static_cast<int>(argv.size()), argv.data(), list);
+    ChoiceList list;
+    const int length = ParseChoiceList(static_cast<int>(argv.size()), argv.data(), &list);
     std::string expected = c.expected != nullptr ? c.expected : "";
     if (c.args.size() == 1 && c.args[0] == "/C:" + list254) expected = std::string(254, 'X');
     if (expected.empty()) {
       EXPECT_EQ(0, length);
     } else {
       EXPECT_EQ(static_cast<int>(expected.size()), length);
-      EXPECT_EQ(expected, std::string(list));
+      std::string got;
+      for (int i = 0; i < list.length; ++i) got += static_cast<char>(list.codes[i]);
+      EXPECT_EQ(expected, got);
     }
   }
 }
@@ -69,8 +72,16 @@ TEST(PickeyKeys, MatchTheFirstListedKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.list) + " key " + std::to_string(c.key));
-    EXPECT_EQ(c.position, ChoicePosition(c.list, c.key));
+    ChoiceList list{{}, 0};
+    for (const char* p = c.list; *p != '\0'; ++p) list.codes[list.length++] = static_cast<unsigned char>(*p);
+    EXPECT_EQ(c.position, ChoicePosition(list, c.key));
   }
+  // Characters past the byte range (code points on a Linux terminal in UTF-8) match only
+  // themselves: alpha, beta.
+  const ChoiceList greek{{0x3B1, 0x3B2}, 2};
+  EXPECT_EQ(2, ChoicePosition(greek, 0x3B2));
+  EXPECT_EQ(0, ChoicePosition(greek, 0x391)) << "only a to z change case";
+  EXPECT_EQ(0, ChoicePosition(greek, 0xB2)) << "no code is cut to a byte";
 }
 
 // Keys a test hands to the program, one per read; past the end every read fails.
@@ -110,6 +121,20 @@ TEST(PickeyRun, PromptsUntilAListedKeyIsPressed) {
   }
 }
 
+TEST(KeyEcho, ShowsControlKeysAsACaretAndACharacter) {
+  const struct {
+    int key;
+    const char* shown;
+  } cases[] = {
+      {'a', "a"}, {'Y', "Y"},   {27, "^["}, {13, "^M"},       {10, "^J"}, {3, "^C"},
+      {1, "^A"},  {31, "^_"},   {127, "^?"}, {0, ""},        {224, "\xE0"}, {0xE4, "\xE4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(c.shown, plat::EchoOfKey(c.key));
+  }
+}
+
 TEST(ExtendedKeys, GiveTheRunTimeLibrarysTwoCodes) {
   using plat::KeyModifier;
   const struct {
@@ -144,3 +169,44 @@ TEST(ExtendedKeys, GiveTheRunTimeLibrarysTwoCodes) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// A Linux terminal that speaks UTF-8: a character is its code point, whatever bytes it takes.
+TEST(ConsoleCharacters, TakeUtf8CharactersWhole) {
+  plat::UseUtf8Console(1);
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<int> characters;
+  } cases[] = {
+      {"letters of two bytes", "\xC3\xA4\xC3\xB6\xC3\xBC", {0xE4, 0xF6, 0xFC}},
+      {"beyond code page 1252", "a\xCE\xB2", {'a', 0x3B2}},
+      {"three and four bytes", "\xE2\x82\xAC\xF0\x9F\x98\x80", {0x20AC, 0x1F600}},
+      {"a character cut off at the end", "x\xC3", {'x', 0xFFFD}},
+      {"a byte that begins none", "\xA4y", {0xFFFD, 'y'}},
+      {"an overlong form", "\xC0\xAF", {0xFFFD, 0xFFFD}},
+      {"a surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
+      {"a character broken off by another", "\xE2\x82z", {0xFFFD, 0xFFFD, 'z'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.characters, plat::ConsoleCharacters(c.text));
+  }
+  EXPECT_EQ("\xC3\xA4\xCE\xB2\xE2\x82\xAC", plat::ConsoleText({0xE4, 0x3B2, 0x20AC}));
+
+  // A list of Greek letters: each its own choice, the second key the second.
+  g_keys = {0x3B1 + 5, 0x3B2};
+  g_reads = 0;
+  const char* argv[] = {"Pickey", "/C:\xCE\xB1\xCE\xB2"};
+  EXPECT_EQ(2, RunPickey(2, argv, ScriptedKey));
+  EXPECT_EQ(2u, g_reads);
+
+  // Not in UTF-8: every byte is a character.
+  plat::UseUtf8Console(0);
+  EXPECT_EQ((std::vector<int>{0xC3, 0xA4}), plat::ConsoleCharacters("\xC3\xA4"));
+}
+
+}  // namespace
+#endif

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "tests/unit/test_support.h"
 
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]).rfind(option, 0) == 0) testing_support::SetProfileCasesPath(argv[i] + option.size());
   }
   plat::SetMessageBoxHook(RecordMessage);
+  // The same results whatever locale the tests run in; tests of UTF-8 terminals choose it.
+  plat::UseUtf8Console(0);
   return RUN_ALL_TESTS();
 }
