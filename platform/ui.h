@@ -1,6 +1,8 @@
 // Message boxes and the cursor.
 #pragma once
 
+#include <cstdint>
+
 namespace plat {
 
 enum class MessageIcon { kNone, kStop, kInformation };
@@ -11,5 +13,18 @@ void ShowMessageBox(const char* text, const char* caption, MessageIcon icon);
 // Tests replace the box with a recorder; null restores the real one.
 using MessageBoxHook = void (*)(const char* text, const char* caption, MessageIcon icon);
 void SetMessageBoxHook(MessageBoxHook hook);
+
+// The wait cursor while the object lives, then the cursor shown before it (LoadCursorA and
+// SetCursor on Windows; a terminal has no cursor to change).
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  std::uintptr_t m_previous = 0;
+};
 
 }  // namespace plat

@@ -1,6 +1,5 @@
-// The bodies behind InstQVP's exports that are still to come. Until each lands it does
-// nothing: the settings migration and the post-installation step.
+// The body behind InstQVP's export that is still to come: the post-installation step. Until it
+// lands it does nothing.
 #pragma once
 
-void UpdateSettings(const char* directory);
 void RestoreInstallation(const char* path, const char* installDir, int registerSamples);

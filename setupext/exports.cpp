@@ -5,6 +5,7 @@
 
 #include "common/locator.h"
 #include "common/running_check.h"
+#include "common/settings_migration.h"
 #include "platform/modules.h"
 #include "setupext/bodies.h"
 #include "setupext/export_guard.h"

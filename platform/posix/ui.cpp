@@ -29,4 +29,8 @@ void ShowMessageBoxOnScreen(const char* text, const char* caption, MessageIcon i
   } while (key == posix::kKeyIgnored);
 }
 
+WaitCursor::WaitCursor() {}
+
+WaitCursor::~WaitCursor() {}
+
 }  // namespace plat

@@ -11,4 +11,9 @@ void ShowMessageBoxOnScreen(const char* text, const char* caption, MessageIcon i
   MessageBoxA(nullptr, text, caption, style);
 }
 
+WaitCursor::WaitCursor()
+    : m_previous(reinterpret_cast<std::uintptr_t>(SetCursor(LoadCursorA(nullptr, IDC_WAIT)))) {}
+
+WaitCursor::~WaitCursor() { SetCursor(reinterpret_cast<HCURSOR>(m_previous)); }
+
 }  // namespace plat
