@@ -1,6 +1,7 @@
 #include "fuzz/profile_calls.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,14 +101,42 @@ bool ReadKeys(const char* section, const char* defaultValue, unsigned size, cons
 
 }  // namespace
 
+// A twin of the file takes every write too, inside a batch that stays open while writes follow
+// one another: when it ends, the twin must hold the bytes that the writes one by one left.
+struct Twin {
+  std::string bare;
+  std::string full;
+  std::unique_ptr<plat::ProfileWriteBatch> batch;
+
+  bool Close(const std::string& single) {
+    if (!batch) return true;
+    batch.reset();
+    const auto bytes = [](const std::string& path) {
+      std::string out;
+      const plat::FileCalls& io = plat::PlatformFileCalls();
+      int error = 0;
+      const int fd = io.open(path.c_str(), plat::OpenMode::kReadBinary, &error);
+      if (fd < 0) return std::string("<no file>");
+      char chunk[4096];
+      int n;
+      while ((n = io.read(fd, chunk, sizeof chunk, &error)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+      io.close(fd);
+      return out;
+    };
+    return bytes(single) == bytes(full);
+  }
+};
+
 bool RunProfileCalls(const uint8_t* data, std::size_t size, const char* fileName) {
   const Names names{fileName, std::string("C:\\windows\\") + fileName};
+  Twin twin{std::string("TWIN") + fileName, std::string("C:\\windows\\TWIN") + fileName, nullptr};
   Reader in{data, size};
   const unsigned fileLength = in.Word();
   const bool present = fileLength != 0xFFFF;
   const std::size_t rest = in.size > in.at ? in.size - in.at : 0;
   const std::size_t length = present ? (fileLength < rest ? fileLength : rest) : 0;
   PlaceFile(names.full, data + in.at, length, present);
+  PlaceFile(twin.full, data + in.at, length, present);
   in.at += length;
 
   for (int calls = 0; !in.Done() && calls < 64; ++calls) {
@@ -120,13 +149,19 @@ bool RunProfileCalls(const uint8_t* data, std::size_t size, const char* fileName
     const char* k = (op & 8) ? nullptr : key.c_str();
     const char* t = (op & 16) ? nullptr : text.c_str();
     bool kept = true;
+    if ((op & 3) != 1 && !twin.Close(names.full)) return false;
     switch (op & 3) {
       case 0: kept = Read(s, k, t, bufferSize, names.bare.c_str()); break;
-      case 1: plat::WriteProfileValue(s, k, t, names.bare.c_str()); break;
+      case 1: {
+        if (!twin.batch) twin.batch.reset(new plat::ProfileWriteBatch(twin.bare.c_str()));
+        const bool single = plat::WriteProfileValue(s, k, t, names.bare.c_str());
+        kept = single == plat::WriteProfileValue(s, k, t, twin.bare.c_str());
+        break;
+      }
       case 2: kept = ReadKeys(section.c_str(), t, bufferSize, names.bare.c_str()); break;
       default: kept = Read(s, k, t, bufferSize, names.full.c_str()); break;
     }
     if (!kept) return false;
   }
-  return true;
+  return twin.Close(names.full);
 }

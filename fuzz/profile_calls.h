@@ -13,6 +13,7 @@
 
 // Places the file in the Windows directory under fileName (a bare name) and makes the calls. False at the first result that
 // breaks what callers rely on: a result inside its buffer and ended by a zero, a key list ended
-// inside its buffer and naming only keys that exist. (A write past a buffer is for the sanitizer
+// inside its buffer and naming only keys that exist, and writes made in a batch leaving the bytes
+// and the results that the same writes one by one leave (a twin of the file takes them). (A write past a buffer is for the sanitizer
 // to see: each buffer is exactly as large as the size given.)
 bool RunProfileCalls(const uint8_t* data, std::size_t size, const char* fileName);

@@ -79,6 +79,8 @@ bool PathExists(const char* path);
 // True when the name itself is a link (a symbolic link, a junction: a reparse point), whatever
 // it leads to.
 bool IsLinkName(const char* path);
+// SetFileTime: a file's last-write time, in seconds since 1970; for tests and tools.
+bool SetLastWriteTime(const char* path, long long seconds);
 // CreateHardLinkA: a second name for an existing file; for tests.
 bool MakeHardLink(const char* existing, const char* newName);
 // Sets or clears the read-only attribute of a file.

@@ -12,6 +12,21 @@ unsigned long GetProfileValue(const char* section, const char* key, const char* 
 // WritePrivateProfileStringA: a null value deletes the key, a null key the section.
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* fileName);
 
+// The writes to one file made while the object lives reach the file together, when it ends: on
+// Linux as one rewrite (a temporary file renamed over the old one), so that the file is either
+// as it was or has every write, whatever happens to the process; reads meanwhile see the writes
+// made. On Windows each write goes to the file at once, as WritePrivateProfileStringA does.
+class ProfileWriteBatch {
+ public:
+  explicit ProfileWriteBatch(const char* fileName);
+  ~ProfileWriteBatch();
+  ProfileWriteBatch(const ProfileWriteBatch&) = delete;
+  ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+
+ private:
+  bool m_owner = false;
+};
+
 // GetLastError / SetLastError(0) for the calls above.
 unsigned long LastError();
 void ClearLastError();

@@ -24,7 +24,7 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 
  private:
-  std::uintptr_t m_previous = 0;
+  [[maybe_unused]] std::uintptr_t m_previous = 0;  // Windows only
 };
 
 }  // namespace plat

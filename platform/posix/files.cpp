@@ -153,6 +153,13 @@ bool IsLinkName(const char* path) {
   return HostPath(path, &host) && lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool SetLastWriteTime(const char* path, long long seconds) {
+  std::string host;
+  if (!HostPath(path, &host)) return false;
+  const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0;
+}
+
 bool MakeHardLink(const char* existing, const char* newName) {
   std::string from;
   std::string to;

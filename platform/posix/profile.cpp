@@ -9,8 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ascii.h"
@@ -90,9 +94,16 @@ struct Entry {
 };
 
 struct Section {
+  Section(std::string sectionName, bool hasHeader, std::vector<Entry> sectionEntries)
+      : name(std::move(sectionName)), header(hasHeader), entries(std::move(sectionEntries)) {}
+
   std::string name;  // "" for the lines before the first header, and for "[]"
   bool header;       // written back as "[name]"
   std::vector<Entry> entries;
+  // The first entry of each key name, letter case folded; built when a key is first looked up,
+  // so that a section of thousands of keys costs no walk for each.
+  std::unordered_map<std::string, size_t> index;
+  bool indexed = false;
 };
 
 struct Profile {
@@ -150,7 +161,7 @@ Profile Parse(const std::string& raw) {
     } else {
       entry = {Trimmed(line.substr(0, eq)), true, Trimmed(line.substr(eq + 1))};
     }
-    profile.sections.back().entries.push_back(entry);
+    profile.sections.back().entries.push_back(std::move(entry));
   }
   return profile;
 }
@@ -175,11 +186,32 @@ Section* FindSection(Profile& profile, const std::string& name) {
   return nullptr;
 }
 
+std::string Folded(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) c = AsciiUpper(c);
+  return folded;
+}
+
 Entry* FindKey(Section& section, const std::string& key) {
-  for (Entry& e : section.entries) {
-    if (e.hasValue && SameName(e.name, key)) return &e;
+  if (!section.indexed) {
+    section.index.clear();
+    for (size_t i = 0; i < section.entries.size(); ++i) {
+      if (section.entries[i].hasValue) section.index.emplace(Folded(section.entries[i].name), i);
+    }
+    section.indexed = true;
   }
-  return nullptr;
+  const auto found = section.index.find(Folded(key));
+  return found != section.index.end() ? &section.entries[found->second] : nullptr;
+}
+
+void AppendEntry(Section& section, Entry entry) {
+  if (section.indexed && entry.hasValue) section.index.emplace(Folded(entry.name), section.entries.size());
+  section.entries.push_back(std::move(entry));
+}
+
+void EraseEntry(Section& section, Entry* entry) {
+  section.entries.erase(section.entries.begin() + (entry - section.entries.data()));
+  section.indexed = false;
 }
 
 // ---- Files. ----
@@ -193,10 +225,10 @@ bool ProfileHostPath(const char* fileName, std::string* host) {
   return posix::HostPath(fileName, host);
 }
 
-bool ReadWholeFile(const std::string& host, std::string* bytes) {
+bool ReadWholeFile(const std::string& host, std::string* bytes, struct stat* info) {
   const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st;
+  struct stat& st = *info;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
     return false;
@@ -230,6 +262,217 @@ bool ReplaceFile(const std::string& host, const std::string& bytes) {
   if (ok && rename(temporary.c_str(), host.c_str()) == 0) return true;
   unlink(temporary.c_str());
   return false;
+}
+
+// ---- Files kept parsed. ----
+
+// A parsed file is kept while the file on disk is the same one: the same identity, size and
+// time of its last change, that time well before the file was read (a change within one tick
+// of the file system's clock would not show; FAT keeps times to two seconds).
+struct KeptFile {
+  std::string host;
+  struct stat read;
+  struct timespec readAt;
+  Profile profile;
+};
+std::vector<KeptFile> g_kept;  // the most recently used first
+constexpr size_t kKeptFiles = 8;
+constexpr time_t kClockMargin = 3;
+
+bool Unchanged(const KeptFile& kept, const struct stat& now) {
+  const struct stat& then = kept.read;
+  return then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_size == now.st_size &&
+         then.st_mtim.tv_sec == now.st_mtim.tv_sec && then.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
+         now.st_mtim.tv_sec + kClockMargin < kept.readAt.tv_sec;
+}
+
+void ForgetFile(const std::string& host) {
+  for (size_t i = 0; i < g_kept.size(); ++i) {
+    if (g_kept[i].host == host) {
+      g_kept.erase(g_kept.begin() + static_cast<long>(i));
+      return;
+    }
+  }
+}
+
+// The parsed file at host, or null when there is no file. Valid until the next call.
+Profile* LoadProfile(const std::string& host) {
+  struct stat now;
+  if (stat(host.c_str(), &now) != 0 || S_ISDIR(now.st_mode)) {
+    ForgetFile(host);
+    return nullptr;
+  }
+  for (size_t i = 0; i < g_kept.size(); ++i) {
+    if (g_kept[i].host != host) continue;
+    if (Unchanged(g_kept[i], now)) {
+      std::rotate(g_kept.begin(), g_kept.begin() + static_cast<long>(i), g_kept.begin() + static_cast<long>(i) + 1);
+      return &g_kept.front().profile;
+    }
+    g_kept.erase(g_kept.begin() + static_cast<long>(i));
+    break;
+  }
+  KeptFile file;
+  std::string raw;
+  clock_gettime(CLOCK_REALTIME, &file.readAt);
+  if (!ReadWholeFile(host, &raw, &file.read)) return nullptr;
+  file.host = host;
+  file.profile = Parse(raw);
+  g_kept.insert(g_kept.begin(), std::move(file));
+  if (g_kept.size() > kKeptFiles) g_kept.pop_back();
+  return &g_kept.front().profile;
+}
+
+// ---- Writes. ----
+
+// Applies one write to a parsed file, as WritePrivateProfileStringA does to the file: a null
+// value deletes the key, a null key the section. Whether anything changed.
+bool ApplyWrite(Profile& profile, const char* section, const char* key, const char* value) {
+  const std::string sectionName = Trimmed(section);
+  Section* target = FindSection(profile, sectionName);
+  if (key == nullptr) {
+    if (target == nullptr) return false;
+    profile.sections.erase(profile.sections.begin() + (target - profile.sections.data()));
+    return true;
+  }
+  if (value == nullptr) {
+    if (target == nullptr) return false;
+    Entry* e = FindKey(*target, Trimmed(key));
+    if (e == nullptr) return false;
+    EraseEntry(*target, e);
+    return true;
+  }
+  const std::string newValue = LeadingTrimmed(value);
+  if (target == nullptr) {
+    profile.sections.push_back({LeadingTrimmed(section), true, {}});
+    target = &profile.sections.back();
+  }
+  if (Entry* e = FindKey(*target, Trimmed(key))) {
+    if (e->value == newValue) return false;
+    e->value = newValue;
+    return true;
+  }
+  AppendEntry(*target, {LeadingTrimmed(key), true, newValue});
+  return true;
+}
+
+// A write whose result, kept in memory, is exactly what reading the rewritten file back gives
+// once its names and value are trimmed: no line breaks, no key that would read as a header or
+// split at another '=', no byte that the file's Unicode form cannot carry.
+bool IsPlainWrite(const Profile& profile, const char* section, const char* key, const char* value) {
+  auto plain = [&profile](const char* text) {
+    if (text == nullptr) return true;
+    for (const char* p = text; *p != '\0'; ++p) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      if (c == '\r' || c == '\n') return false;
+      if (profile.encoding != Encoding::kAnsi && posix::AnsiOfCodePoint(posix::CodePointOfAnsi(c)) != *p) return false;
+    }
+    return true;
+  };
+  if (!plain(section) || !plain(key) || !plain(value) || Trimmed(section).empty()) return false;
+  if (key == nullptr) return true;
+  const std::string name = Trimmed(key);
+  return name.find('=') == std::string::npos && (name.empty() || name[0] != '[');
+}
+
+// The writes of one batch, kept in memory until the batch ends. Written one by one, each write
+// rewrites the file, and the next reads it back: the profile kept is what that reading gives
+// (names and values trimmed). The file's bytes are those of the last write that changed
+// anything, as that write wrote them: blanks after a name or a value that it wrote stay.
+struct Batch {
+  std::string host;
+  Profile profile;
+  bool exists;      // the file was there when the batch began
+  bool readOnly;
+  bool normalized;  // a write kept in the profile is what writing and reading it back gives
+  bool changed;
+  // The last write that changed anything: its file whole (a write the profile could not keep
+  // exactly), or how it differs from the profile kept.
+  std::string lastFile;
+  bool lastWhole = false;
+  long lastSection = -1;  // a section it added, or the one it wrote a key in
+  long lastEntry = -1;    // the entry it set or added
+  bool lastAdded = false;
+  std::string lastSectionName;
+  std::string lastKey;
+  std::string lastValue;
+};
+Batch* g_batch = nullptr;
+
+// Whether writing the profile and reading it back gives it again: not so while a section after
+// the first has no header ("[]" reads as one, and its lines join the section before once
+// written back).
+bool IsSettled(const Profile& profile) {
+  for (size_t i = 1; i < profile.sections.size(); ++i) {
+    if (!profile.sections[i].header || profile.sections[i].name.empty()) return false;
+  }
+  return true;
+}
+
+// Whether the write, made to the file as the profile stands for it, would change it.
+bool WouldChange(Profile& profile, const char* section, const char* key, const char* value) {
+  Section* target = FindSection(profile, Trimmed(section));
+  if (key == nullptr) return target != nullptr;
+  if (target == nullptr) return value != nullptr;
+  Entry* e = FindKey(*target, Trimmed(key));
+  if (value == nullptr) return e != nullptr;
+  return e == nullptr || e->value != LeadingTrimmed(value);
+}
+
+bool WriteInBatch(Batch& batch, const char* section, const char* key, const char* value) {
+  if (batch.exists && batch.readOnly) {
+    // Windows refuses to write a read-only file; a write that changes nothing still succeeds.
+    if (!WouldChange(batch.profile, section, key, value)) return true;
+    g_lastError = kErrorAccessDenied;
+    return false;
+  }
+  if (!WouldChange(batch.profile, section, key, value)) return true;
+  batch.changed = true;
+  if (!batch.normalized || !IsPlainWrite(batch.profile, section, key, value)) {
+    // Kept by the long way: the write as written, and the file read back.
+    ApplyWrite(batch.profile, section, key, value);
+    batch.lastFile = Serialize(batch.profile);
+    batch.lastWhole = true;
+    batch.profile = Parse(batch.lastFile);
+    batch.normalized = IsSettled(batch.profile);
+    return true;
+  }
+  batch.lastWhole = false;
+  batch.lastEntry = -1;
+  batch.lastSection = -1;
+  batch.lastAdded = false;
+  const std::string s = Trimmed(section);
+  if (key == nullptr || value == nullptr) {
+    ApplyWrite(batch.profile, s.c_str(), key == nullptr ? nullptr : Trimmed(key).c_str(), nullptr);
+    return true;
+  }
+  const std::string k = Trimmed(key);
+  const std::string v = Trimmed(value);
+  Section* before = FindSection(batch.profile, s);
+  const bool newSection = before == nullptr;
+  const bool newKey = newSection || FindKey(*before, k) == nullptr;
+  ApplyWrite(batch.profile, s.c_str(), k.c_str(), v.c_str());
+  Section* target = FindSection(batch.profile, s);
+  Entry* e = FindKey(*target, k);
+  batch.lastSection = target - batch.profile.sections.data();
+  batch.lastEntry = e - target->entries.data();
+  batch.lastAdded = newKey;
+  batch.lastSectionName = newSection ? LeadingTrimmed(section) : target->name;
+  batch.lastKey = LeadingTrimmed(key);
+  batch.lastValue = LeadingTrimmed(value);
+  return true;
+}
+
+// The file's bytes at the end of a batch.
+std::string BatchFile(Batch& batch) {
+  if (batch.lastWhole) return batch.lastFile;
+  if (batch.lastEntry >= 0) {
+    Section& section = batch.profile.sections[static_cast<size_t>(batch.lastSection)];
+    Entry& entry = section.entries[static_cast<size_t>(batch.lastEntry)];
+    entry.value = batch.lastValue;
+    if (batch.lastAdded) entry.name = batch.lastKey;
+    section.name = batch.lastSectionName;
+  }
+  return Serialize(batch.profile);
 }
 
 // ---- Copying into the caller's buffer. ----
@@ -290,10 +533,17 @@ unsigned long GetProfileValue(const char* section, const char* key, const char* 
                               char* buffer, unsigned long size, const char* fileName) {
   if (buffer == nullptr || size == 0) return 0;
   std::string host;
-  std::string raw;
-  const bool haveFile = fileName != nullptr && ProfileHostPath(fileName, &host) && ReadWholeFile(host, &raw);
-  if (!haveFile) g_lastError = kErrorFileNotFound;
-  Profile profile = haveFile ? Parse(raw) : Profile();
+  Profile* file = nullptr;
+  if (fileName != nullptr && ProfileHostPath(fileName, &host)) {
+    if (g_batch != nullptr && g_batch->host == host) {
+      if (g_batch->exists || g_batch->changed) file = &g_batch->profile;
+    } else {
+      file = LoadProfile(host);
+    }
+  }
+  if (file == nullptr) g_lastError = kErrorFileNotFound;
+  Profile none;
+  Profile& profile = file != nullptr ? *file : none;
 
   if (section == nullptr) {
     // The section list; the default is never used for it.
@@ -345,53 +595,49 @@ bool WriteProfileValue(const char* section, const char* key, const char* value, 
     g_lastError = kErrorPathNotFound;
     return false;
   }
-  std::string raw;
-  const bool exists = ReadWholeFile(host, &raw);
-  Profile profile = exists ? Parse(raw) : Profile();
+  if (g_batch != nullptr && g_batch->host == host) return WriteInBatch(*g_batch, section, key, value);
+  Profile* kept = LoadProfile(host);
+  const bool exists = kept != nullptr;
+  Profile profile = exists ? *kept : Profile();
   if (!exists) profile.sections.push_back({"", false, {}});
-
-  bool changed = false;
-  const std::string sectionName = Trimmed(section);
-  Section* target = FindSection(profile, sectionName);
-  if (key == nullptr) {
-    if (target != nullptr) {
-      profile.sections.erase(profile.sections.begin() + (target - profile.sections.data()));
-      changed = true;
-    }
-  } else if (value == nullptr) {
-    if (target != nullptr) {
-      if (Entry* e = FindKey(*target, Trimmed(key))) {
-        target->entries.erase(target->entries.begin() + (e - target->entries.data()));
-        changed = true;
-      }
-    }
-  } else {
-    const std::string newValue = LeadingTrimmed(value);
-    if (target == nullptr) {
-      profile.sections.push_back({LeadingTrimmed(section), true, {}});
-      target = &profile.sections.back();
-    }
-    if (Entry* e = FindKey(*target, Trimmed(key))) {
-      if (e->value != newValue) {
-        e->value = newValue;
-        changed = true;
-      }
-    } else {
-      target->entries.push_back({LeadingTrimmed(key), true, newValue});
-      changed = true;
-    }
-  }
-  if (!changed) return true;
+  if (!ApplyWrite(profile, section, key, value)) return true;
   // Windows refuses to write a read-only file, also to an administrator.
   if (exists && posix::IsReadOnlyOnHost(host)) {
     g_lastError = kErrorAccessDenied;
     return false;
   }
+  ForgetFile(host);
   if (!ReplaceFile(host, Serialize(profile))) {
     g_lastError = kErrorAccessDenied;
     return false;
   }
   return true;
+}
+
+ProfileWriteBatch::ProfileWriteBatch(const char* fileName) {
+  std::string host;
+  if (g_batch != nullptr || fileName == nullptr || !ProfileHostPath(fileName, &host)) return;
+  Profile* kept = LoadProfile(host);
+  g_batch = new Batch();
+  g_batch->host = host;
+  g_batch->profile = kept != nullptr ? *kept : Profile();
+  g_batch->exists = kept != nullptr;
+  g_batch->readOnly = kept != nullptr && posix::IsReadOnlyOnHost(host);
+  g_batch->normalized = false;
+  g_batch->changed = false;
+  if (kept == nullptr) g_batch->profile.sections.push_back({"", false, {}});
+  m_owner = true;
+}
+
+ProfileWriteBatch::~ProfileWriteBatch() {
+  if (!m_owner) return;
+  Batch* batch = g_batch;
+  g_batch = nullptr;
+  if (batch->changed) {
+    ForgetFile(batch->host);
+    ReplaceFile(batch->host, BatchFile(*batch));
+  }
+  delete batch;
 }
 
 }  // namespace plat

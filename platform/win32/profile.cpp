@@ -17,4 +17,8 @@ unsigned long LastError() { return GetLastError(); }
 
 void ClearLastError() { SetLastError(0); }
 
+// Windows writes each value at once.
+ProfileWriteBatch::ProfileWriteBatch(const char*) {}
+ProfileWriteBatch::~ProfileWriteBatch() {}
+
 }  // namespace plat

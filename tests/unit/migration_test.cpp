@@ -59,7 +59,7 @@ class Migration : public ::testing::Test {
       if (bytes.IsNull()) continue;
       const std::string path = std::string(kWindowsDir) + name;
       ASSERT_TRUE(WriteFile(path, bytes.text)) << path;
-      ASSERT_TRUE(SetModificationTime(path, 1000000000ll + 100 * stamp_++));
+      ASSERT_TRUE(plat::SetLastWriteTime(path.c_str(), 1000000000ll + 100 * stamp_++));
     }
   }
 

@@ -58,25 +58,6 @@ std::string MakeMediumIn(const std::string& name, unsigned cabinetMask) {
 
 bool WriteFile(const std::string& path, const std::string& bytes) { return WriteWholeFile(path, bytes); }
 
-bool SetModificationTime(const std::string& path, long long seconds) {
-#ifdef _WIN32
-  const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  // FILETIME counts 100-nanosecond steps since 1601.
-  const unsigned long long ticks = (static_cast<unsigned long long>(seconds) + 11644473600ull) * 10000000ull;
-  FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-  const bool set = SetFileTime(file, nullptr, nullptr, &time) != 0;
-  CloseHandle(file);
-  return set;
-#else
-  std::string host;
-  if (!plat::posix::HostPath(path.c_str(), &host)) return false;
-  const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
-  return utimensat(AT_FDCWD, host.c_str(), times, 0) == 0;
-#endif
-}
-
 bool MakeSparseFile(const std::string& path, unsigned long long size) {
   if (!WriteFile(path, "")) return false;
 #ifdef _WIN32

@@ -18,8 +18,6 @@ std::string FreshDir(const std::string& name);
 std::string MakeMediumIn(const std::string& name, unsigned cabinetMask);
 
 bool WriteFile(const std::string& path, const std::string& bytes);
-// Sets a file's last-write time, in seconds since 1970.
-bool SetModificationTime(const std::string& path, long long seconds);
 // A file of size bytes that takes no room on the disk (its bytes read as zeros).
 bool MakeSparseFile(const std::string& path, unsigned long long size);
 std::optional<std::string> ReadFile(const std::string& path);
