@@ -61,6 +61,16 @@ bool Read(const char* section, const char* key, const char* defaultValue, unsign
   return result < size && data[result] == '\0';
 }
 
+// A read of the file and of its twin (inside its batch, while one is open) give the same.
+bool SameRead(const char* section, const char* key, const char* defaultValue, unsigned size, const char* file,
+              const char* twin) {
+  std::vector<char> one(size + 1, kUnwritten);
+  std::vector<char> other(size + 1, kUnwritten);
+  const unsigned long a = plat::GetProfileValue(section, key, defaultValue, one.data(), size, file);
+  const unsigned long b = plat::GetProfileValue(section, key, defaultValue, other.data(), size, twin);
+  return a == b && one == other;
+}
+
 // A section has keys when its list does not depend on the default.
 bool HasKeys(const char* section, const char* file) {
   char first[8];
@@ -149,13 +159,22 @@ bool RunProfileCalls(const uint8_t* data, std::size_t size, const char* fileName
     const char* k = (op & 8) ? nullptr : key.c_str();
     const char* t = (op & 16) ? nullptr : text.c_str();
     bool kept = true;
-    if ((op & 3) != 1 && !twin.Close(names.full)) return false;
+    // Bit 5 on a read ends the twin's batch first; otherwise reads go on inside it.
+    if ((op & 3) != 1 && (op & 0x20) != 0 && !twin.Close(names.full)) return false;
     switch (op & 3) {
-      case 0: kept = Read(s, k, t, bufferSize, names.bare.c_str()); break;
+      case 0:
+        kept = Read(s, k, t, bufferSize, names.bare.c_str()) &&
+               SameRead(s, k, t, bufferSize, names.bare.c_str(), twin.bare.c_str());
+        break;
       case 1: {
         if (!twin.batch) twin.batch.reset(new plat::ProfileWriteBatch(twin.bare.c_str()));
+        plat::ClearLastError();
         const bool single = plat::WriteProfileValue(s, k, t, names.bare.c_str());
-        kept = single == plat::WriteProfileValue(s, k, t, twin.bare.c_str());
+        const unsigned long singleError = plat::LastError();
+        plat::ClearLastError();
+        const bool batched = plat::WriteProfileValue(s, k, t, twin.bare.c_str());
+        // The error is part of a failed write's result; a successful one leaves whatever.
+        kept = single == batched && (single || singleError == plat::LastError());
         break;
       }
       case 2: kept = ReadKeys(section.c_str(), t, bufferSize, names.bare.c_str()); break;

@@ -15,7 +15,10 @@ bool WriteProfileValue(const char* section, const char* key, const char* value, 
 // The writes to one file made while the object lives reach the file together, when it ends: on
 // Linux as one rewrite (a temporary file renamed over the old one), so that the file is either
 // as it was or has every write, whatever happens to the process; reads meanwhile see the writes
-// made. On Windows each write goes to the file at once, as WritePrivateProfileStringA does.
+// made, and results and bytes are those of the same writes made one by one (but for a rewrite
+// that fails only at the end, on a disk filled meanwhile: the file then stays as it was). One
+// batch at a time: one opened while another is open does nothing. On Windows each write goes to
+// the file at once, as WritePrivateProfileStringA does.
 class ProfileWriteBatch {
  public:
   explicit ProfileWriteBatch(const char* fileName);

@@ -273,17 +273,26 @@ struct KeptFile {
   std::string host;
   struct stat read;
   struct timespec readAt;
+  bool ownWrite;  // written by this process, from this very profile
   Profile profile;
 };
 std::vector<KeptFile> g_kept;  // the most recently used first
 constexpr size_t kKeptFiles = 8;
-constexpr time_t kClockMargin = 3;
+// A change within one tick of the file system's clock keeps the time of the last change; a
+// file changed less than this long before it was read is read again each time.
+constexpr time_t kClockMargin = 1;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 bool Unchanged(const KeptFile& kept, const struct stat& now) {
   const struct stat& then = kept.read;
+  // The status change time too: it moves with every write, also one that puts the time of the
+  // last change back.
   return then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_size == now.st_size &&
-         then.st_mtim.tv_sec == now.st_mtim.tv_sec && then.st_mtim.tv_nsec == now.st_mtim.tv_nsec &&
-         now.st_mtim.tv_sec + kClockMargin < kept.readAt.tv_sec;
+         SameTime(then.st_mtim, now.st_mtim) && SameTime(then.st_ctim, now.st_ctim) &&
+         (kept.ownWrite || now.st_mtim.tv_sec + kClockMargin < kept.readAt.tv_sec);
 }
 
 void ForgetFile(const std::string& host) {
@@ -295,11 +304,19 @@ void ForgetFile(const std::string& host) {
   }
 }
 
-// The parsed file at host, or null when there is no file. Valid until the next call.
-Profile* LoadProfile(const std::string& host) {
+// The parsed file at host, or null when there is no file (then *unreadable tells a file that is
+// there but cannot be read). Valid until the next call.
+Profile* LoadProfile(const std::string& host, bool* unreadable = nullptr) {
+  if (unreadable != nullptr) *unreadable = false;
   struct stat now;
-  if (stat(host.c_str(), &now) != 0 || S_ISDIR(now.st_mode)) {
+  if (stat(host.c_str(), &now) != 0) {
     ForgetFile(host);
+    if (unreadable != nullptr) *unreadable = errno != ENOENT && errno != ENOTDIR;
+    return nullptr;
+  }
+  if (S_ISDIR(now.st_mode)) {  // no file, and none can be written in its place
+    ForgetFile(host);
+    if (unreadable != nullptr) *unreadable = true;
     return nullptr;
   }
   for (size_t i = 0; i < g_kept.size(); ++i) {
@@ -314,12 +331,30 @@ Profile* LoadProfile(const std::string& host) {
   KeptFile file;
   std::string raw;
   clock_gettime(CLOCK_REALTIME, &file.readAt);
-  if (!ReadWholeFile(host, &raw, &file.read)) return nullptr;
+  file.ownWrite = false;
+  if (!ReadWholeFile(host, &raw, &file.read)) {
+    if (unreadable != nullptr) *unreadable = true;
+    return nullptr;
+  }
   file.host = host;
   file.profile = Parse(raw);
   g_kept.insert(g_kept.begin(), std::move(file));
   if (g_kept.size() > kKeptFiles) g_kept.pop_back();
   return &g_kept.front().profile;
+}
+
+// After this process rewrote a file: its parse is what was written, kept as long as nobody
+// else changes the file.
+void KeepOwnWrite(const std::string& host, const std::string& bytes) {
+  ForgetFile(host);
+  KeptFile file;
+  if (stat(host.c_str(), &file.read) != 0) return;
+  clock_gettime(CLOCK_REALTIME, &file.readAt);
+  file.ownWrite = true;
+  file.host = host;
+  file.profile = Parse(bytes);
+  g_kept.insert(g_kept.begin(), std::move(file));
+  if (g_kept.size() > kKeptFiles) g_kept.pop_back();
 }
 
 // ---- Writes. ----
@@ -382,7 +417,8 @@ struct Batch {
   std::string host;
   Profile profile;
   bool exists;      // the file was there when the batch began
-  bool readOnly;
+  bool unreadable;  // there, but it cannot be read
+  bool readOnly;    // or its directory not writable: it cannot be replaced
   bool normalized;  // a write kept in the profile is what writing and reading it back gives
   bool changed;
   // The last write that changed anything: its file whole (a write the profile could not keep
@@ -419,7 +455,11 @@ bool WouldChange(Profile& profile, const char* section, const char* key, const c
 }
 
 bool WriteInBatch(Batch& batch, const char* section, const char* key, const char* value) {
-  if (batch.exists && batch.readOnly) {
+  if (batch.unreadable) {
+    g_lastError = kErrorAccessDenied;
+    return false;
+  }
+  if (batch.readOnly) {
     // Windows refuses to write a read-only file; a write that changes nothing still succeeds.
     if (!WouldChange(batch.profile, section, key, value)) return true;
     g_lastError = kErrorAccessDenied;
@@ -596,7 +636,13 @@ bool WriteProfileValue(const char* section, const char* key, const char* value, 
     return false;
   }
   if (g_batch != nullptr && g_batch->host == host) return WriteInBatch(*g_batch, section, key, value);
-  Profile* kept = LoadProfile(host);
+  bool unreadable = false;
+  Profile* kept = LoadProfile(host, &unreadable);
+  if (unreadable) {
+    // A file that is there but cannot be read is never taken for no file and replaced.
+    g_lastError = kErrorAccessDenied;
+    return false;
+  }
   const bool exists = kept != nullptr;
   Profile profile = exists ? *kept : Profile();
   if (!exists) profile.sections.push_back({"", false, {}});
@@ -607,22 +653,29 @@ bool WriteProfileValue(const char* section, const char* key, const char* value, 
     return false;
   }
   ForgetFile(host);
-  if (!ReplaceFile(host, Serialize(profile))) {
+  const std::string bytes = Serialize(profile);
+  if (!ReplaceFile(host, bytes)) {
     g_lastError = kErrorAccessDenied;
     return false;
   }
+  KeepOwnWrite(host, bytes);
   return true;
 }
 
 ProfileWriteBatch::ProfileWriteBatch(const char* fileName) {
   std::string host;
   if (g_batch != nullptr || fileName == nullptr || !ProfileHostPath(fileName, &host)) return;
-  Profile* kept = LoadProfile(host);
+  bool unreadable = false;
+  Profile* kept = LoadProfile(host, &unreadable);
   g_batch = new Batch();
   g_batch->host = host;
   g_batch->profile = kept != nullptr ? *kept : Profile();
   g_batch->exists = kept != nullptr;
-  g_batch->readOnly = kept != nullptr && posix::IsReadOnlyOnHost(host);
+  g_batch->unreadable = unreadable;
+  // Where the file cannot be replaced, every write that changes something is refused, as the
+  // rewrite of a write made alone would be.
+  const std::string directory = host.substr(0, host.rfind('/'));
+  g_batch->readOnly = (kept != nullptr && posix::IsReadOnlyOnHost(host)) || access(directory.c_str(), W_OK) != 0;
   g_batch->normalized = false;
   g_batch->changed = false;
   if (kept == nullptr) g_batch->profile.sections.push_back({"", false, {}});
@@ -634,8 +687,10 @@ ProfileWriteBatch::~ProfileWriteBatch() {
   Batch* batch = g_batch;
   g_batch = nullptr;
   if (batch->changed) {
+    // A rewrite that fails now (a disk that filled meanwhile) leaves the file as it was.
     ForgetFile(batch->host);
-    ReplaceFile(batch->host, BatchFile(*batch));
+    const std::string bytes = BatchFile(*batch);
+    if (ReplaceFile(batch->host, bytes)) KeepOwnWrite(batch->host, bytes);
   }
   delete batch;
 }

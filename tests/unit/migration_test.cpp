@@ -59,15 +59,16 @@ class Migration : public ::testing::Test {
       if (bytes.IsNull()) continue;
       const std::string path = std::string(kWindowsDir) + name;
       ASSERT_TRUE(WriteFile(path, bytes.text)) << path;
-      ASSERT_TRUE(plat::SetLastWriteTime(path.c_str(), 1000000000ll + 100 * stamp_++));
+      ASSERT_TRUE(plat::SetLastWriteTime(path.c_str(), 1000000000ll + 100 * s_stamp++));
     }
   }
 
   static void* s_library;
+  static long long s_stamp;  // one count for the whole program: no two files share a time
   DoUpdateCall doUpdate_ = nullptr;
-  long long stamp_ = 0;
 };
 void* Migration::s_library = nullptr;
+long long Migration::s_stamp = 0;
 
 // The target file a directory argument names: the directory, one backslash, "QV400.INI".
 std::string TargetOf(const std::string& directory) {
@@ -159,15 +160,18 @@ TEST_F(Migration, RefusesATargetPathPast151Characters) {
   old.fields["QV300.INI"].text = "[Fonts]\r\nA=3\r\n";
   PlaceOldFiles(old);
   const struct {
-    size_t length;  // of the directory; the target adds 10 characters
+    size_t length;  // of the directory, without a backslash; the target adds 10 characters
     bool written;
-  } cases[] = {{141, true}, {142, false}};
+    bool trailingBackslash;
+  } cases[] = {{141, true, false}, {142, false, false}, {141, true, true}, {142, false, true}};
   const std::string base = FreshDir("migration-long-path");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.length);
-    const std::string dir = base + std::string(c.length - base.size(), c.written ? 'w' : 'r');
+    SCOPED_TRACE(std::to_string(c.length) + (c.trailingBackslash ? " and a backslash" : ""));
+    const std::string dir = base + std::string(c.length - base.size() - 1, c.trailingBackslash ? 'b' : 'n') +
+                            (c.written ? "w" : "r");
+    ASSERT_EQ(c.length, dir.size());
     ASSERT_EQ(0, plat::MakeDirectory(dir.c_str()));
-    EXPECT_EQ(0, doUpdate_(dir.c_str()));
+    EXPECT_EQ(0, doUpdate_((dir + (c.trailingBackslash ? "\\" : "")).c_str()));
     EXPECT_EQ(c.written, Exists(dir + "\\QV400.INI"));
     // Nothing under another name either: the path is never cut.
     std::vector<std::string> names;

@@ -96,6 +96,21 @@ TEST(ProfileWriteBatch, ARefusedFileStaysAsItWas) {
   plat::SetReadOnly(file.c_str(), false);
 }
 
+TEST(ProfileWriteBatch, ADirectoryInTheFilesPlaceIsNeverReplaced) {
+  const std::string dir = FreshDir("profile-batch-directory");
+  for (const std::string name : {"single.ini", "batched.ini"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(0, plat::MakeDirectory((dir + name).c_str()));
+    ASSERT_TRUE(WriteFile(dir + name + "\\inside.txt", "kept"));
+    {
+      plat::ProfileWriteBatch batch(name == "batched.ini" ? (dir + name).c_str() : "");
+      EXPECT_FALSE(plat::WriteProfileValue("S", "k", "v", (dir + name).c_str()));
+    }
+    EXPECT_TRUE(plat::IsDirectory((dir + name).c_str()));
+    EXPECT_EQ("kept", ReadFile(dir + name + "\\inside.txt").value_or("<gone>"));
+  }
+}
+
 TEST(ProfileReads, SeeAFileThatChanged) {
   // Changed at once with the same size (within one tick of the file system's clock), and
   // changed long after its last change: both are read again.
@@ -113,6 +128,18 @@ TEST(ProfileReads, SeeAFileThatChanged) {
   ASSERT_TRUE(WriteFile(file, "[S]\r\nk=six\r\n"));
   plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
   EXPECT_STREQ("six", value);
+#ifndef _WIN32
+  // Rewritten with the same size and its time of last change put back, as a copy that keeps
+  // times does it: read again all the same, by the status change time. (Wine's own profile
+  // functions keep a file by its size and time of last change alone, and read the old text.)
+  ASSERT_TRUE(plat::SetLastWriteTime(file.c_str(), 1000000000ll));
+  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
+  EXPECT_STREQ("six", value);
+  ASSERT_TRUE(WriteFile(file, "[S]\r\nk=ten\r\n"));
+  ASSERT_TRUE(plat::SetLastWriteTime(file.c_str(), 1000000000ll));
+  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
+  EXPECT_STREQ("ten", value);
+#endif
   plat::DeleteFileAt(file.c_str());
   EXPECT_EQ(3ul, plat::GetProfileValue("S", "k", "not", value, sizeof value, file.c_str())) << "and its end";
 }
