@@ -20,13 +20,8 @@ using namespace testing_support;
 
 namespace {
 
-#ifdef _WIN32
-const char kLibrary[] = "InstQVP.dll";
-const char kTarnModule[] = "TarnModule.dll";
-#else
-const char kLibrary[] = "InstQVP.so";
-const char kTarnModule[] = "TarnModule.so";
-#endif
+const char* const kLibrary = kLibraryFile;
+const char* const kTarnModule = kTarnModuleFile;
 
 
 class InstQvp : public ::testing::Test {

@@ -29,11 +29,7 @@ using namespace testing_support;
 
 namespace {
 
-#ifdef _WIN32
-const char kLibrary[] = "InstQVP.dll";
-#else
-const char kLibrary[] = "InstQVP.so";
-#endif
+const char* const kLibrary = kLibraryFile;
 
 const char kIni[] = "C:\\windows\\QV400.INI";
 const char kOldIni[] = "C:\\windows\\QV300.INI";

@@ -20,11 +20,7 @@ using namespace testing_support;
 
 namespace {
 
-#ifdef _WIN32
-const char kLibrary[] = "InstQVP.dll";
-#else
-const char kLibrary[] = "InstQVP.so";
-#endif
+const char* const kLibrary = kLibraryFile;
 
 const char* const kOldFiles[] = {"QUORVX.INI", "QV200.INI", "QV300.INI", "QV400.INI"};
 const char kWindowsDir[] = "C:\\windows\\";

@@ -35,6 +35,16 @@ struct ChildRecord {
 };
 std::optional<ChildRecord> ReadChildRecord(const std::string& dir);
 
+// The library under test, by the file name the installer engine loads it by; and a module of
+// no use but its name, for the running check.
+#ifdef _WIN32
+inline constexpr char kLibraryFile[] = "InstQVP.dll";
+inline constexpr char kTarnModuleFile[] = "TarnModule.dll";
+#else
+inline constexpr char kLibraryFile[] = "InstQVP.so";
+inline constexpr char kTarnModuleFile[] = "TarnModule.so";
+#endif
+
 // True where the host lets a program write a read-only file (Wine run as root does).
 bool ReadOnlyIgnoredHere();
 
