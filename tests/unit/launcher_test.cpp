@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <optional>
@@ -54,6 +55,16 @@ class Launcher : public ::testing::Test {
 
   std::string savedDir_;
 };
+
+// BuildAndRun as the start-up calls it, on a source directory given whole, with the messages
+// shown so far cleared.
+int BuildAndRunFrom(const std::string& source) {
+  ShownMessages().clear();
+  CLauncherApp app;
+  char sourceDir[plat::kPathSize];
+  std::snprintf(sourceDir, sizeof sourceDir, "%s", source.c_str());
+  return app.BuildAndRun(sourceDir, 0);
+}
 
 // Every file of the set, with its bytes, or "<missing>".
 std::vector<std::pair<std::string, std::string>> MediumFiles(const std::string& medium) {
@@ -172,17 +183,13 @@ TEST_F(Launcher, AStagingFailureShowsBothMessagesAndStartsNothing) {
       ASSERT_TRUE(plat::MakeHardLink((medium + c.linked).c_str(), (medium + "STANDARD\\" + c.linked).c_str()));
     }
     const auto sources = MediumFiles(medium);
-    ShownMessages().clear();
-    CLauncherApp app;
-    char sourceDir[plat::kPathSize];
-    std::strcpy(sourceDir, medium.c_str());
-    EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
+    EXPECT_EQ(0, BuildAndRunFrom(medium));
     ASSERT_EQ(2u, ShownMessages().size());
     EXPECT_EQ(c.message, ShownMessages()[0].text);
     EXPECT_EQ("Copy error", ShownMessages()[0].caption);
     EXPECT_EQ("\nError building STANDARD.", ShownMessages()[1].text);
     EXPECT_EQ(plat::MessageIcon::kStop, ShownMessages()[1].icon);
-    EXPECT_EQ(std::string(app.AppName()), ShownMessages()[1].caption);
+    EXPECT_EQ(std::string(CLauncherApp().AppName()), ShownMessages()[1].caption);
     EXPECT_FALSE(Exists(medium + "STANDARD\\STANDIN.LOG"));
     EXPECT_EQ(sources, MediumFiles(medium)) << "every source keeps its bytes";
     if (c.blocking != nullptr) {
@@ -241,11 +248,7 @@ TEST_F(Launcher, ASecondLauncherOnTheSameMediumTouchesNothing) {
     for (char& c : otherCase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const std::string& name : {medium, otherCase}) {
       SCOPED_TRACE(name);
-      ShownMessages().clear();
-      CLauncherApp app;
-      char sourceDir[plat::kPathSize];
-      std::strcpy(sourceDir, name.c_str());
-      EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
+      EXPECT_EQ(0, BuildAndRunFrom(name));
       ASSERT_EQ(1u, ShownMessages().size());
       EXPECT_EQ("Setup is already running from this medium.", ShownMessages()[0].text);
       EXPECT_EQ(plat::MessageIcon::kInformation, ShownMessages()[0].icon);
@@ -254,11 +257,7 @@ TEST_F(Launcher, ASecondLauncherOnTheSameMediumTouchesNothing) {
     }
     // However the first ends, the medium is free again.
     first.End(!killed);
-    ShownMessages().clear();
-    CLauncherApp app;
-    char sourceDir[plat::kPathSize];
-    std::strcpy(sourceDir, medium.c_str());
-    EXPECT_EQ(1, app.BuildAndRun(sourceDir, 0));
+    EXPECT_EQ(1, BuildAndRunFrom(medium));
     EXPECT_TRUE(ShownMessages().empty());
     EXPECT_TRUE(ReadChildRecord(medium + "STANDARD\\").has_value());
   }
@@ -291,11 +290,7 @@ TEST_F(Launcher, AnEditionDirectoryThatIsALinkIsNotUsed) {
     const char* why = "";
     ASSERT_TRUE(BuildSampleMedium(medium.c_str(), OwnBinDirectory(), kSomeCabinets, &why)) << why;
     const auto before = MediumFiles(medium);
-    ShownMessages().clear();
-    CLauncherApp app;
-    char sourceDir[plat::kPathSize];
-    std::strcpy(sourceDir, medium.c_str());
-    EXPECT_EQ(0, app.BuildAndRun(sourceDir, 0));
+    EXPECT_EQ(0, BuildAndRunFrom(medium));
     ASSERT_EQ(2u, ShownMessages().size());
     EXPECT_EQ("Error copying: _INST32I.EX_", ShownMessages()[0].text);
     EXPECT_EQ("\nError building STANDARD.", ShownMessages()[1].text);
