@@ -20,26 +20,12 @@ using namespace testing_support;
 
 namespace {
 
-const char* const kLibrary = kLibraryFile;
 const char* const kTarnModule = kTarnModuleFile;
 
-
-class InstQvp : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { s_library = plat::LoadModule(kLibrary); }
-  static void TearDownTestSuite() {
-    if (s_library != nullptr) plat::UnloadModule(s_library);
-  }
-  template <class F>
-  static F Export(const char* name) {
-    return reinterpret_cast<F>(plat::ModuleExport(s_library, name));
-  }
-  static void* s_library;
-};
-void* InstQvp::s_library = nullptr;
+using InstQvp = LibraryTest;
 
 TEST_F(InstQvp, ExportsExactlyThePlainNames) {
-  ASSERT_NE(nullptr, s_library) << kLibrary;
+  ASSERT_NE(nullptr, s_library) << kLibraryFile;
   for (const char* name : {"FindQuorvex", "IsQuorvexInDirectory", "IsQuorvexRunning", "GetString",
                            "DoUpdate", "DoRestoreInfo"}) {
     SCOPED_TRACE(name);

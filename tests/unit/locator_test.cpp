@@ -29,7 +29,6 @@ using namespace testing_support;
 
 namespace {
 
-const char* const kLibrary = kLibraryFile;
 
 const char kIni[] = "C:\\windows\\QV400.INI";
 const char kOldIni[] = "C:\\windows\\QV300.INI";
@@ -53,17 +52,12 @@ void MakeFile(const std::string& path) {
   ASSERT_TRUE(WriteFile(path, "marker")) << path;
 }
 
-class Locator : public ::testing::Test {
+class Locator : public LibraryTest {
  protected:
-  static void SetUpTestSuite() { s_library = plat::LoadModule(kLibrary); }
-  static void TearDownTestSuite() {
-    if (s_library != nullptr) plat::UnloadModule(s_library);
-  }
-
   void SetUp() override {
-    ASSERT_NE(nullptr, s_library);
-    find_ = reinterpret_cast<FindQuorvexCall>(plat::ModuleExport(s_library, "FindQuorvex"));
-    inDirectory_ = reinterpret_cast<IsQuorvexInDirectoryCall>(plat::ModuleExport(s_library, "IsQuorvexInDirectory"));
+    ASSERT_NE(nullptr, s_library) << kLibraryFile;
+    find_ = Export<FindQuorvexCall>("FindQuorvex");
+    inDirectory_ = Export<IsQuorvexInDirectoryCall>("IsQuorvexInDirectory");
     ASSERT_NE(nullptr, find_);
     ASSERT_NE(nullptr, inDirectory_);
     saved_ = CurrentDir();
@@ -101,14 +95,12 @@ class Locator : public ::testing::Test {
     hidden_.push_back(path);
   }
 
-  static void* s_library;
   FindQuorvexCall find_ = nullptr;
   IsQuorvexInDirectoryCall inDirectory_ = nullptr;
   std::string saved_;
   std::vector<std::string> made_;
   std::vector<std::string> hidden_;
 };
-void* Locator::s_library = nullptr;
 
 struct FindCase {
   const char* name;

@@ -20,20 +20,15 @@ using namespace testing_support;
 
 namespace {
 
-const char* const kLibrary = kLibraryFile;
 
 const char* const kOldFiles[] = {"QUORVX.INI", "QV200.INI", "QV300.INI", "QV400.INI"};
 const char kWindowsDir[] = "C:\\windows\\";
 
-class Migration : public ::testing::Test {
+class Migration : public LibraryTest {
  protected:
-  static void SetUpTestSuite() { s_library = plat::LoadModule(kLibrary); }
-  static void TearDownTestSuite() {
-    if (s_library != nullptr) plat::UnloadModule(s_library);
-  }
   void SetUp() override {
-    ASSERT_NE(nullptr, s_library);
-    doUpdate_ = reinterpret_cast<DoUpdateCall>(plat::ModuleExport(s_library, "DoUpdate"));
+    ASSERT_NE(nullptr, s_library) << kLibraryFile;
+    doUpdate_ = Export<DoUpdateCall>("DoUpdate");
     ASSERT_NE(nullptr, doUpdate_);
   }
   void TearDown() override { RemoveOldFiles(); }
@@ -59,11 +54,9 @@ class Migration : public ::testing::Test {
     }
   }
 
-  static void* s_library;
   static long long s_stamp;  // one count for the whole program: no two files share a time
   DoUpdateCall doUpdate_ = nullptr;
 };
-void* Migration::s_library = nullptr;
 long long Migration::s_stamp = 0;
 
 // The target file a directory argument names: the directory, one backslash, "QV400.INI".

@@ -2,10 +2,13 @@
 // machine maps drive D: and drive E: to fresh scratch directories.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/modules.h"
 #include "platform/ui.h"
 
 namespace testing_support {
@@ -44,6 +47,22 @@ inline constexpr char kTarnModuleFile[] = "TarnModule.dll";
 inline constexpr char kLibraryFile[] = "InstQVP.so";
 inline constexpr char kTarnModuleFile[] = "TarnModule.so";
 #endif
+
+// Tests of InstQVP as the installer engine calls it: the library loaded by its file name once for
+// the suite, its exports bound by their plain names.
+class LibraryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_library = plat::LoadModule(kLibraryFile); }
+  static void TearDownTestSuite() {
+    if (s_library != nullptr) plat::UnloadModule(s_library);
+    s_library = nullptr;
+  }
+  template <class F>
+  static F Export(const char* name) {
+    return s_library != nullptr ? reinterpret_cast<F>(plat::ModuleExport(s_library, name)) : nullptr;
+  }
+  static inline void* s_library = nullptr;
+};
 
 // True where the host lets a program write a read-only file (Wine run as root does).
 bool ReadOnlyIgnoredHere();
