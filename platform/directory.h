@@ -13,7 +13,8 @@ struct DirectoryEntry {
 
 class DirectoryListing {
  public:
-  // pattern: a directory followed by "\*.*" (or "*.*" after a trailing backslash).
+  // pattern: a directory, a backslash and a name pattern with Windows' wildcards ("BIN\*.exe",
+  // "\*.*"); names match without regard to case.
   explicit DirectoryListing(const char* pattern);
   ~DirectoryListing();
   DirectoryListing(const DirectoryListing&) = delete;

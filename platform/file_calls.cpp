@@ -10,4 +10,6 @@ const FileCalls& Files() { return g_override != nullptr ? *g_override : Platform
 
 void OverrideFileCalls(const FileCalls* calls) { g_override = calls; }
 
+bool DeleteFileAt(const char* path) { return Files().remove(path); }
+
 }  // namespace plat

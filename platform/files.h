@@ -35,6 +35,13 @@ struct FileIdentity {
   bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
 };
 
+// A read-only view of a whole file, mapped into memory. `system` belongs to the back end.
+struct FileView {
+  const unsigned char* bytes;
+  std::size_t size;
+  void* system;
+};
+
 // The low-level calls, routed through one table so that tests can inject faults (a failed read
 // or write, no memory) without touching the code under test.
 struct FileCalls {
@@ -57,6 +64,13 @@ struct FileCalls {
   void (*release)(void* block);
   // Available virtual memory of the process, in bytes.
   unsigned long (*available_memory)();
+  // Maps all of an existing regular file read-only, sharing it for reading; false (view empty)
+  // when the file cannot be opened or mapped, or is empty.
+  bool (*map_whole_file)(const char* path, FileView* view);
+  // Releases a view map_whole_file gave and empties it; an empty view is left alone.
+  void (*unmap)(FileView* view);
+  // DeleteFileA: true when the file was deleted. A directory is never deleted.
+  bool (*remove)(const char* path);
 };
 
 const FileCalls& Files();
@@ -72,7 +86,7 @@ bool GetCurrentDir(char* buffer, std::size_t size);
 // The current directory as the user knows it, for a message, cut to fit: the host's own name
 // where there is no Windows one.
 void DescribeCurrentDir(char* buffer, std::size_t size);
-// DeleteFileA: true when the file was deleted.
+// DeleteFileA through the table: true when the file was deleted.
 bool DeleteFileAt(const char* path);
 // True when a file or directory of that name exists.
 bool PathExists(const char* path);

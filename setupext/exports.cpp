@@ -7,7 +7,7 @@
 #include "common/running_check.h"
 #include "common/settings_migration.h"
 #include "platform/modules.h"
-#include "setupext/bodies.h"
+#include "setupext/post_install.h"
 #include "setupext/export_guard.h"
 #include "setupext/string_table.h"
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/posix/machine.h"
+#include "platform/wildcard.h"
 
 namespace plat {
 
@@ -123,13 +124,16 @@ struct DirectoryListing::State {
   DIR* dir = nullptr;
   std::string host;  // the directory listed
   std::string real;  // its real path, once a link asks for it
+  std::string pattern;  // the names listed
   FileIdentity identity{};
 };
 
 DirectoryListing::DirectoryListing(const char* pattern) : m_state(new State) {
+  // The directory, then the name pattern after its last separator (or after a drive's colon).
   std::string directory = pattern;
-  const size_t star = directory.rfind("*.*");
-  if (star != std::string::npos && star + 3 == directory.size()) directory.erase(star);
+  const size_t cut = directory.find_last_of("\\/:");
+  m_state->pattern = cut == std::string::npos ? directory : directory.substr(cut + 1);
+  directory.erase(cut == std::string::npos ? 0 : cut + 1);
   if (directory.empty()) directory = ".";
   if (!posix::HostPath(directory.c_str(), &m_state->host)) return;
   DIR* dir = opendir(m_state->host.c_str());
@@ -158,6 +162,9 @@ bool DirectoryListing::Next(DirectoryEntry* entry) {
     if (length >= sizeof entry->name) continue;  // no Windows name is that long
     // A backslash separates on Windows: such a name has no Windows spelling.
     if (std::strchr(d->d_name, '\\') != nullptr) continue;
+    if (!PatternMatchesEverything(m_state->pattern.c_str()) && !MatchesFilePattern(m_state->pattern.c_str(), d->d_name)) {
+      continue;
+    }
     bool directory = d->d_type == DT_DIR;
     if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
       const std::string path = m_state->host + "/" + d->d_name;

@@ -4,9 +4,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,9 +111,47 @@ unsigned long AvailableMemoryOnHost() {
   return bytes > 0x7FFFFFFFull ? 0x7FFFFFFFul : static_cast<unsigned long>(bytes);
 }
 
+// Opened without blocking, so that a FIFO or a device under an executable's name is refused
+// rather than waited on; only a regular file is mapped.
+bool MapWholeFileOnHost(const char* path, FileView* view) {
+  *view = {nullptr, 0, nullptr};
+  std::string host;
+  if (!HostPath(path, &host)) return false;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      static_cast<unsigned long long>(st.st_size) > SIZE_MAX) {
+    ::close(fd);
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);  // the mapping keeps the file
+  if (bytes == MAP_FAILED) return false;
+  *view = {static_cast<const unsigned char*>(bytes), size, bytes};
+  return true;
+}
+
+void UnmapOnHost(FileView* view) {
+  if (view->system != nullptr) munmap(view->system, view->size);
+  *view = {nullptr, 0, nullptr};
+}
+
+// A link is deleted itself, never what it names; a read-only file stays, as on Windows.
+bool RemoveOnHost(const char* path) {
+  std::string host;
+  if (!HostPath(path, &host)) return false;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0) return false;
+  return ::unlink(host.c_str()) == 0;
+}
+
 const FileCalls kHostCalls = {OpenOnHost,     ReadOnHost,     WriteOnHost, CloseOnHost,
                               LengthOnHost,   AtEndOnHost,    IdentityOnHost, TruncateOnHost,
-                              std::malloc,    std::free,      AvailableMemoryOnHost};
+                              std::malloc,    std::free,      AvailableMemoryOnHost,
+                              MapWholeFileOnHost, UnmapOnHost, RemoveOnHost};
 
 }  // namespace
 
@@ -136,15 +176,6 @@ bool GetCurrentDir(char* buffer, std::size_t size) {
 void DescribeCurrentDir(char* buffer, std::size_t size) {
   if (buffer == nullptr || size == 0) return;
   std::snprintf(buffer, size, "%s", posix::HostCurrentDirectory().c_str());
-}
-
-bool DeleteFileAt(const char* path) {
-  std::string host;
-  if (!HostPath(path, &host)) return false;
-  struct stat st;
-  if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (!S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0) return false;  // read-only
-  return ::unlink(host.c_str()) == 0;
 }
 
 bool IsLinkName(const char* path) {

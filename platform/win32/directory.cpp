@@ -20,8 +20,8 @@ DirectoryListing::DirectoryListing(const char* pattern) : m_state(new State) {
   m_state->find = FindFirstFileA(pattern, &m_state->data);
   m_state->pending = m_state->find != INVALID_HANDLE_VALUE;
   m_state->directory = pattern;
-  const size_t star = m_state->directory.rfind("*.*");
-  if (star != std::string::npos) m_state->directory.erase(star);
+  const size_t cut = m_state->directory.find_last_of("\\/:");
+  m_state->directory.erase(cut == std::string::npos ? 0 : cut + 1);
 }
 
 DirectoryListing::~DirectoryListing() {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -81,9 +82,39 @@ unsigned long AvailableVirtualMemory() {
   return static_cast<unsigned long>(status.dwAvailVirtual);
 }
 
+// The file and its mapping are closed once the view exists: the view keeps them alive.
+bool MapWholeFile(const char* path, FileView* view) {
+  *view = {nullptr, 0, nullptr};
+  const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_RANDOM_ACCESS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0 ||
+      static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
+    CloseHandle(file);
+    return false;
+  }
+  const HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  CloseHandle(file);
+  if (mapping == nullptr) return false;
+  void* bytes = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  CloseHandle(mapping);
+  if (bytes == nullptr) return false;
+  *view = {static_cast<const unsigned char*>(bytes), static_cast<std::size_t>(size.QuadPart), bytes};
+  return true;
+}
+
+void UnmapWholeFile(FileView* view) {
+  if (view->system != nullptr) UnmapViewOfFile(view->system);
+  *view = {nullptr, 0, nullptr};
+}
+
+bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
+
 const FileCalls kCrtCalls = {OpenWithCrt,   ReadWithCrt,  WriteWithCrt,    CloseWithCrt,
                              LengthWithCrt, AtEndWithCrt, IdentityWithCrt, TruncateWithCrt,
-                             std::malloc,   std::free,    AvailableVirtualMemory};
+                             std::malloc,   std::free,    AvailableVirtualMemory,
+                             MapWholeFile,  UnmapWholeFile, RemoveFile};
 
 }  // namespace
 
@@ -104,8 +135,6 @@ void DescribeCurrentDir(char* buffer, std::size_t size) {
   if (length == 0 || length >= sizeof whole) whole[0] = '\0';
   std::snprintf(buffer, size, "%s", whole);
 }
-
-bool DeleteFileAt(const char* path) { return DeleteFileA(path) != 0; }
 
 bool IsLinkName(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);

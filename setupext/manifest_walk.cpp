@@ -1,0 +1,157 @@
+#include "setupext/manifest_walk.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "common/file_utils.h"
+#include "platform/ascii.h"
+
+namespace {
+
+char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Names Windows gives to devices in every directory, with or without an extension.
+bool IsDeviceName(const std::string& part) {
+  std::string base = part.substr(0, part.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = plat::AsciiUpper(c);
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+  for (const char* device : kDevices) {
+    if (base == device) return true;
+  }
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '0' && base[3] <= '9';
+}
+
+// One part of a relative path that names a file or directory inside the one above it: not "."
+// or ".." (nor "..." and the like, which Windows cuts back to them), nothing a name cannot hold.
+const char* PartFault(const std::string& part) {
+  if (part.empty()) return "an empty part: an absolute or UNC path";
+  if (part.find_first_not_of(". ") == std::string::npos) return "a '.' or '..' part";
+  if (part.back() == '.' || part.back() == ' ') return "a part ending in a dot or a blank";
+  for (char c : part) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || std::strchr(":*?\"<>|", c) != nullptr) return "a drive, a colon or a wildcard";
+  }
+  if (IsDeviceName(part)) return "a device name";
+  return nullptr;
+}
+
+// Null when the relative path (parts split by either slash) stays inside the directory it is
+// relative to; else why not.
+const char* RelativePathFault(const char* path, std::size_t length) {
+  if (length == 0) return "an empty name";
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= length; ++i) {
+    if (i == length || IsSeparator(path[i])) {
+      if (const char* fault = PartFault(std::string(path + start, i - start))) return fault;
+      start = i + 1;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool FileReferenceSet::FoldedLess::operator()(const std::string& a, const std::string& b) const {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(FoldLower(a[i]));
+    const unsigned char y = static_cast<unsigned char>(FoldLower(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+void FileReferenceSet::CountUp(const std::string& path) {
+  std::uint32_t& count = m_counts[path];
+  if (count < std::numeric_limits<std::uint32_t>::max()) ++count;
+}
+
+void FileReferenceSet::CountDown(const std::string& path) {
+  const auto found = m_counts.find(path);
+  if (found == m_counts.end()) return;
+  std::uint32_t& count = found->second;
+  // A count that reached the top has lost track: it stays, and its file with it.
+  if (count > 0 && count < std::numeric_limits<std::uint32_t>::max()) --count;
+}
+
+void FileReferenceSet::Count(const std::string& path, CountDirection direction) {
+  if (direction == CountDirection::kUp) {
+    CountUp(path);
+  } else {
+    CountDown(path);
+  }
+}
+
+void WalkManifest(FileReferenceSet& set, const char* installDir, const unsigned char* list, std::size_t size,
+                  CountDirection direction, std::vector<PassedOverEntry>* passedOver) {
+  if (installDir == nullptr || list == nullptr) return;
+  char base[plat::kPathSize];  // the installation directory without its trailing backslash
+  if (!JoinPath(base, sizeof base, installDir, "")) return;
+  const std::size_t baseLength = std::strlen(base);
+  if (baseLength > 0) base[baseLength - 1] = '\0';
+
+  char current[plat::kPathSize];
+  bool haveCurrent = JoinPath(current, sizeof current, installDir, "");
+  const char* sectionFault = nullptr;
+  std::size_t at = 0;
+  while (at < size) {
+    const void* end = std::memchr(list + at, '\0', size - at);
+    if (end == nullptr) break;  // a last string cut off before its zero
+    const char* entry = reinterpret_cast<const char*>(list + at);
+    const std::size_t length = static_cast<const unsigned char*>(end) - (list + at);
+    at += length + 1;
+    if (length == 0) break;
+
+    auto passOver = [&](const char* reason) {
+      if (passedOver != nullptr) passedOver->push_back({entry, reason});
+    };
+    if (entry[0] == '\\') {
+      // "\BIN" and "\BIN\" alike; a lone backslash is the installation directory itself.
+      std::size_t checked = length - 1;
+      if (checked > 1 && IsSeparator(entry[length - 1])) --checked;
+      sectionFault = length > 1 ? RelativePathFault(entry + 1, checked) : nullptr;
+      char joined[plat::kPathSize];
+      haveCurrent = false;
+      if (sectionFault == nullptr && std::snprintf(joined, sizeof joined, "%s%s", base, entry) < static_cast<int>(sizeof joined) &&
+          JoinPath(current, sizeof current, joined, "")) {
+        haveCurrent = true;
+      } else if (sectionFault == nullptr) {
+        sectionFault = "a path longer than 259 characters";
+      }
+      if (sectionFault != nullptr) passOver(sectionFault);
+      continue;
+    }
+    if (!haveCurrent) {
+      passOver(sectionFault != nullptr ? "in a section passed over" : "a path longer than 259 characters");
+      continue;
+    }
+    if (const char* fault = RelativePathFault(entry, length)) {
+      passOver(fault);
+      continue;
+    }
+    char path[plat::kPathSize];
+    if (!JoinPath(path, sizeof path, current, entry)) {
+      passOver("a path longer than 259 characters");
+      continue;
+    }
+    set.Count(path, direction);
+  }
+}
+
+std::vector<std::string> ManifestStrings(const unsigned char* list, std::size_t size) {
+  std::vector<std::string> strings;
+  std::size_t at = 0;
+  while (at < size) {
+    const void* end = std::memchr(list + at, '\0', size - at);
+    const std::size_t length = end != nullptr ? static_cast<const unsigned char*>(end) - (list + at) : size - at;
+    if (length == 0) break;
+    strings.emplace_back(reinterpret_cast<const char*>(list + at), length);
+    at += length + 1;
+  }
+  return strings;
+}

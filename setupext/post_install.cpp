@@ -1,0 +1,44 @@
+#include "setupext/post_install.h"
+
+#include <cstdio>
+
+#include "common/file_utils.h"
+#include "common/product_ini.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "setupext/retirement.h"
+
+const char* const kSampleProjects[kSampleProjectCount] = {"CONVEYOR", "MIXER", "PUMPCTRL", "TRAFFIC", "ELEVATOR",
+                                                          "BOTTLING"};
+
+namespace {
+
+const char kMarkValue[] = "1";
+const char* const kCompanionExtensions[] = {".ESX", ".LCX", ".SCX"};
+// The mark's key and the project directory are kept to what the package's other readers hold.
+constexpr std::size_t kMarkBufferSize = 152;
+
+}  // namespace
+
+void RegisterSampleProjects(const char* installDir) {
+  char projects[kMarkBufferSize];
+  if (!JoinPath(projects, sizeof projects, installDir, "PROJECTS\\")) return;
+  for (const char* project : kSampleProjects) {
+    char key[kMarkBufferSize];
+    // A key cut short would mark another file: such a project is left alone.
+    const int length = std::snprintf(key, sizeof key, "%s%s.PRJ", projects, project);
+    if (length < 0 || length >= static_cast<int>(sizeof key)) continue;
+    plat::WriteProfileValue(kProjectsSection, key, kMarkValue, kCurrentIni);
+    for (const char* extension : kCompanionExtensions) {
+      char companion[plat::kPathSize + 1];
+      std::snprintf(companion, sizeof companion, "%s%s%s", projects, project, extension);
+      plat::DeleteFileAt(companion);
+    }
+  }
+}
+
+void RestoreInstallation(const char*, const char* installDir, int registerSamples) {
+  if (installDir == nullptr || installDir[0] == '\0') return;
+  if (registerSamples != 0) RegisterSampleProjects(installDir);
+  RetireOldVersions(installDir);
+}

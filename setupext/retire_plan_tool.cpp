@@ -1,0 +1,111 @@
+// RetirePlan: shows what the old-version clean-up would do in an installation directory, and
+// which manifest an executable carries, without changing anything.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "setupext/builtin_manifests.h"
+#include "setupext/image_reader.h"
+#include "setupext/retirement.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: RetirePlan INSTALLDIR             what the clean-up would do there (nothing is changed)\n"
+    "       RetirePlan --manifest EXECUTABLE  the manifest the executable carries, or the built-in one\n";
+
+const char* SourceText(const CountedProgram& program, char* buffer, std::size_t size) {
+  switch (program.source) {
+    case ManifestSource::kResource:
+      return "its manifest resource";
+    case ManifestSource::kBuiltIn:
+      std::snprintf(buffer, size, "built-in manifest %d", program.builtIn);
+      return buffer;
+    case ManifestSource::kNone:
+      break;
+  }
+  return "no manifest: takes no part";
+}
+
+void PrintList(const char* title, const std::vector<std::string>& paths) {
+  std::printf("%s (%zu):\n", title, paths.size());
+  for (const std::string& path : paths) std::printf("  %s\n", path.c_str());
+}
+
+int ShowPlan(const char* installDir) {
+  const RetirementPlan plan = PlanRetirement(installDir);
+  std::printf("Clean-up plan for %s (nothing has been changed)\n", installDir);
+  std::printf("Programs in BIN (%zu):\n", plan.programs.size());
+  for (const CountedProgram& program : plan.programs) {
+    char text[64];
+    std::printf("  %-14s %s\n", program.name.c_str(), SourceText(program, text, sizeof text));
+  }
+  static const char* const kLineNames[kProductLines] = {"Standard line", "OEM line"};
+  for (int line = 0; line < kProductLines; ++line) {
+    const VersionCell& current = kVersionTable[line][kCurrentVersion];
+    if (!plan.lineTakesPart[line]) {
+      std::printf("%s: %s not in BIN, nothing retired\n", kLineNames[line], current.mainExecutable);
+      continue;
+    }
+    std::printf("%s: %s in BIN, retires %zu version(s)\n", kLineNames[line], current.mainExecutable,
+                plan.retired[line].size());
+    for (int index : plan.retired[line]) {
+      std::printf("  %s (%s)\n", kVersionTable[line][index].mainExecutable, kVersionTable[line][index].appletKey);
+    }
+  }
+  std::printf("\"APPLETS\" changes (%zu):\n", plan.appletChanges.size());
+  for (const AppletChange& change : plan.appletChanges) {
+    if (change.value.empty()) {
+      std::printf("  delete \"%s\"\n", change.key.c_str());
+    } else {
+      std::printf("  write  \"%s\" = \"%s\"\n", change.key.c_str(), change.value.c_str());
+    }
+  }
+  PrintList("Files to delete", plan.deletions);
+  PrintList("Unneeded but kept: reached through a link", plan.keptBehindLinks);
+  std::printf("Manifest entries not counted (%zu):\n", plan.passedOver.size());
+  for (const PassedOverEntry& entry : plan.passedOver) {
+    std::printf("  \"%s\": %s\n", entry.entry.c_str(), entry.reason.c_str());
+  }
+  PrintList("Knowledge-base files deleted last", plan.knowledgeBase);
+  return 0;
+}
+
+void PrintManifest(const unsigned char* bytes, std::size_t size) {
+  for (const std::string& part : ManifestStrings(bytes, size)) {
+    std::printf(part[0] == '\\' ? "%s\n" : "  %s\n", part.c_str());
+  }
+}
+
+int ShowManifest(const char* exePath) {
+  const std::vector<unsigned char> resource = ReadManifestResource(exePath);
+  if (!resource.empty()) {
+    std::printf("%s carries a manifest resource (%zu bytes):\n", exePath, resource.size());
+    PrintManifest(resource.data(), resource.size());
+    return 0;
+  }
+  const char* name = exePath;
+  for (const char* c = exePath; *c != '\0'; ++c) {
+    if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
+  }
+  const BuiltInManifest* manifest = FindBuiltInManifest(name);
+  if (manifest == nullptr) {
+    std::printf("%s carries no manifest resource, and %s has no built-in manifest: it takes no part in a clean-up\n",
+                exePath, name);
+    return 0;
+  }
+  std::printf("%s carries no manifest resource; %s falls back to built-in manifest %d, with its own path:\n", exePath,
+              name, manifest->number);
+  PrintManifest(reinterpret_cast<const unsigned char*>(manifest->bytes), manifest->size);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--manifest") == 0) return ShowManifest(argv[2]);
+  if (argc == 2 && argv[1][0] != '-') return ShowPlan(argv[1]);
+  std::fputs(kUsage, stderr);
+  return 2;
+}

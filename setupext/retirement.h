@@ -1,0 +1,51 @@
+// The old-version clean-up: the versions of the package that the one just installed replaces
+// are retired from the installation directory. It is worked out first as a plan (what will be
+// deleted, which "APPLETS" keys change), which can be shown without changing anything, and then
+// applied.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "setupext/builtin_manifests.h"
+#include "setupext/manifest_walk.h"
+
+// Where an executable's manifest came from.
+enum class ManifestSource { kResource, kBuiltIn, kNone };
+
+// Counts the manifest of installDir's BIN\exeName in one direction: its manifest resource, or
+// else its built-in manifest together with the executable's own path; else nothing. Returns the
+// source, and the built-in manifest's number in *builtIn when that served.
+ManifestSource ApplyManifest(FileReferenceSet& set, const char* installDir, const char* exeName,
+                             CountDirection direction, std::vector<PassedOverEntry>* passedOver = nullptr,
+                             int* builtIn = nullptr);
+
+struct CountedProgram {
+  std::string name;  // as the BIN listing spells it
+  ManifestSource source;
+  int builtIn;       // the built-in manifest's number, when it served
+};
+
+struct AppletChange {
+  std::string key;
+  std::string value;  // empty: the key is deleted
+};
+
+struct RetirementPlan {
+  std::vector<CountedProgram> programs;           // every BIN\*.exe, in the listing's order
+  bool lineTakesPart[kProductLines] = {false, false};
+  std::vector<int> retired[kProductLines];        // version indices, ascending
+  std::vector<AppletChange> appletChanges;        // in the order they are made
+  std::vector<std::string> deletions;             // no remaining program needs them
+  std::vector<std::string> keptBehindLinks;       // unneeded, but reached through a link
+  std::vector<std::string> knowledgeBase;         // deleted last, whatever happened before
+  std::vector<PassedOverEntry> passedOver;        // manifest entries that were not counted
+};
+
+// Works out the clean-up of installDir without changing anything.
+RetirementPlan PlanRetirement(const char* installDir);
+// Makes the plan's changes: the "APPLETS" keys, then the deletions, then the knowledge-base
+// files. Failures are passed over.
+void ApplyRetirement(const RetirementPlan& plan);
+// Both: the clean-up run after a new version was copied into installDir.
+void RetireOldVersions(const char* installDir);

@@ -1,0 +1,548 @@
+// The old-version clean-up and the post-installation step on installations laid out on disk:
+// real executables in BIN (with a manifest resource written into a fixture, or without one), the
+// files the manifests name, and the product INI file. After each case the files that are gone
+// must be exactly the ones expected, in the installation and around it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/product_ini.h"
+#include "platform/backend.h"
+#include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "setupext/builtin_manifests.h"
+#include "setupext/exports.h"
+#include "setupext/post_install.h"
+#include "setupext/retirement.h"
+#include "standins/sample_medium.h"
+#include "tests/unit/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+const char kProductIni[] = "C:\\windows\\QV400.INI";
+
+// A manifest list from its strings: each ended by its zero, the list by an empty string.
+std::string Manifest(std::initializer_list<const char*> parts) {
+  std::string bytes;
+  for (const char* part : parts) bytes += std::string(part) + '\0';
+  return bytes + '\0';
+}
+
+// Letter case aside, as the installation's file system compares names.
+std::string Folded(std::string path) {
+  for (char& c : path) c = static_cast<char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+  return path;
+}
+
+// The relative paths a manifest list names ("BIN\X.DLL"), read the plain way.
+std::vector<std::string> PathsOf(const std::string& list) {
+  std::vector<std::string> paths;
+  std::string section;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::string part = list.c_str() + at;
+    if (part.empty()) break;
+    at += part.size() + 1;
+    if (part[0] == '\\') {
+      section = part.substr(1) + "\\";
+    } else {
+      paths.push_back(section + part);
+    }
+  }
+  return paths;
+}
+
+std::vector<std::string> BuiltInPaths(int number) {
+  const BuiltInManifest& m = kBuiltInManifests[number - 1];
+  return PathsOf(std::string(m.bytes, m.size));
+}
+
+// Every file below dir, as paths relative to it, folded.
+void CollectFiles(const std::string& dir, const std::string& relative, std::set<std::string>* files) {
+  plat::DirectoryListing listing((dir + relative + "*.*").c_str());
+  plat::DirectoryEntry entry;
+  while (listing.Next(&entry)) {
+    const std::string name = entry.name;
+    if (name == "." || name == "..") continue;
+    if (entry.directory) {
+      if (!plat::IsLinkName((dir + relative + name).c_str())) CollectFiles(dir, relative + name + "\\", files);
+    } else {
+      files->insert(Folded(relative + name));
+    }
+  }
+}
+
+bool MakeParents(const std::string& path) {
+  for (std::size_t i = path.find('\\', 3); i != std::string::npos; i = path.find('\\', i + 1)) {
+    const std::string dir = path.substr(0, i);
+    if (!plat::IsDirectory(dir.c_str()) && plat::MakeDirectory(dir.c_str()) != 0) return false;
+  }
+  return true;
+}
+
+bool MakeFile(const std::string& path, const std::string& bytes = "file") {
+  return MakeParents(path) && WriteFile(path, bytes);
+}
+
+// An executable with the manifest given, or with none ("" takes the fixture without one).
+bool MakeProgram(const std::string& path, const std::string& manifest) {
+  const std::string images = std::string(OwnBinDirectory()) + "images\\";
+  if (manifest.empty()) {
+    const auto bytes = ReadFile(images + "no_manifest.exe");
+    return bytes && MakeFile(path, *bytes);
+  }
+  auto bytes = ReadFile(images + "placeholder.exe");
+  if (!bytes) return false;
+  const std::size_t at = bytes->find(QVP_PLACEHOLDER_MARKER);
+  const std::size_t room = 4096;
+  if (at == std::string::npos || manifest.size() > room) return false;
+  bytes->replace(at, room, manifest + std::string(room - manifest.size(), '\0'));
+  return MakeFile(path, *bytes);
+}
+
+struct Program {
+  const char* name;
+  std::string manifest;  // "": none
+};
+
+// The product INI file with these "APPLETS" lines, dated apart from every other write so that
+// no profile cache takes it for an earlier one.
+void WriteApplets(const std::vector<std::string>& lines) {
+  static long long stamp = 0;
+  std::string text = "[APPLETS]\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  ASSERT_TRUE(WriteFile(kProductIni, text));
+  ASSERT_TRUE(plat::SetLastWriteTime(kProductIni, 1500000000ll + 100 * stamp++));
+}
+
+// "key=value" for every key of a section of the product INI file, in the file's order.
+std::vector<std::string> ReadSection(const char* section) {
+  char keys[4000];
+  const unsigned long n = plat::GetProfileValue(section, nullptr, "", keys, sizeof keys, kCurrentIni);
+  std::vector<std::string> lines;
+  for (unsigned long at = 0; at < n && keys[at] != '\0'; at += std::strlen(keys + at) + 1) {
+    char value[200];
+    plat::GetProfileValue(section, keys + at, "", value, sizeof value, kCurrentIni);
+    lines.push_back(std::string(keys + at) + "=" + value);
+  }
+  return lines;
+}
+std::vector<std::string> ReadApplets() { return ReadSection(kAppletsSection); }
+std::vector<std::string> ReadProjects() { return ReadSection(kProjectsSection); }
+
+// The version being installed, with a manifest of its own (without the marker file that makes the
+// locator's tests find an installation) that shares some files with the
+// older releases (in other letter cases than theirs).
+const std::string kCurrentManifest =
+    Manifest({"README4.TXT", "\\BIN", "QVCORE40.DLL", "QVUI40.DLL", "\\bin", "ctl3d32.dll", "mfc42.dll", "\\KNOWBASE",
+              "QX100.QKB", "qx100.qki", "\\PROGRAM\\BIN", "QXLOAD.EXE"});
+
+const std::vector<std::string> kKnowledgeBase = {"KNOWBASE\\QVINDEX.BHX", "KNOWBASE\\QVTOPICS.BHX",
+                                                  "KNOWBASE\\QVWORDS.BHX"};
+
+struct Scenario {
+  const char* name;
+  std::vector<Program> programs;
+  std::vector<int> laidOut;              // built-in manifests whose files are on disk
+  std::vector<std::string> files;        // further files in the installation
+  std::vector<std::string> appletsBefore;
+  // Expected gone: the files of these built-in manifests and those listed, but for survivors
+  // (and the files of the surviving built-in manifests); the knowledge-base files always.
+  std::vector<int> retiredManifests;
+  std::vector<std::string> deleted;
+  std::vector<int> survivingManifests;
+  std::vector<std::string> survivors;
+  std::vector<std::string> appletsAfter;
+};
+
+class Retirement : public ::testing::Test {
+ protected:
+  // Lays out the scenario in a fresh directory: the installation is its QVP subdirectory.
+  void LayOut(const Scenario& s) {
+    root_ = FreshDir(std::string("retire-") + s.name);
+    install_ = root_ + "QVP\\";
+    for (const Program& p : s.programs) ASSERT_TRUE(MakeProgram(install_ + "BIN\\" + p.name, p.manifest)) << p.name;
+    for (int n : s.laidOut) {
+      for (const std::string& path : BuiltInPaths(n)) ASSERT_TRUE(MakeFile(install_ + path)) << path;
+    }
+    for (const Program& p : s.programs) {
+      if (p.manifest.empty()) continue;
+      for (const std::string& path : PathsOf(p.manifest)) {
+        const bool inside = path.find("..") == std::string::npos && path.find(':') == std::string::npos;
+        if (inside && !Exists(install_ + path)) MakeFile(install_ + path);
+      }
+    }
+    for (const std::string& path : s.files) ASSERT_TRUE(MakeFile(install_ + path)) << path;
+    for (const std::string& path : kKnowledgeBase) ASSERT_TRUE(MakeFile(install_ + path));
+    WriteApplets(s.appletsBefore);
+    before_.clear();
+    CollectFiles(root_, "", &before_);
+  }
+
+  std::set<std::string> ExpectedGone(const Scenario& s) const {
+    std::set<std::string> gone;
+    for (int n : s.retiredManifests) {
+      for (const std::string& path : BuiltInPaths(n)) gone.insert(Folded("QVP\\" + path));
+    }
+    for (const std::string& path : s.deleted) gone.insert(Folded("QVP\\" + path));
+    for (const std::string& path : kKnowledgeBase) gone.insert(Folded("QVP\\" + path));
+    for (int n : s.survivingManifests) {
+      for (const std::string& path : BuiltInPaths(n)) gone.erase(Folded("QVP\\" + path));
+    }
+    for (const std::string& path : s.survivors) gone.erase(Folded("QVP\\" + path));
+    return gone;
+  }
+
+  std::set<std::string> Gone() const {
+    std::set<std::string> after;
+    CollectFiles(root_, "", &after);
+    std::set<std::string> gone;
+    std::set_difference(before_.begin(), before_.end(), after.begin(), after.end(), std::inserter(gone, gone.end()));
+    return gone;
+  }
+
+  std::string root_;
+  std::string install_;
+  std::set<std::string> before_;
+};
+
+const std::vector<std::string> kSharedWithVersion3 = {"BIN\\CTL3D32.DLL", "BIN\\MFC42.DLL", "KNOWBASE\\QX100.QKB",
+                                                      "KNOWBASE\\QX100.QKI", "PROGRAM\\BIN\\QXLOAD.EXE"};
+
+const Scenario kScenarios[] = {
+    {"v3-by-v4",
+     {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"TOOL.EXE", ""}},
+     {1},
+     {"BIN\\TOOL.DLL"},
+     {"Quorvex32 Programming 3=33025,QVP3x.EXE", "Editor=1,QVEDIT.EXE"},
+     {1},
+     {"BIN\\QVP3x.EXE"},
+     {},
+     kSharedWithVersion3,
+     {"Editor=1,QVEDIT.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+    {"own-resource",
+     {{"QVP4x.EXE", kCurrentManifest},
+      {"QVP22.EXE", Manifest({"\\BIN", "OLD22.DLL", "CTL3D32.DLL"})},
+      {"QVP21.EXE", Manifest({"\\BIN", "QVP21.EXE", "OLD21.DLL"})}},
+     {},
+     {},
+     {"Quorvex32 Programming 2.0=33025,QVP20.EXE", "Quorvex32 Programming 2.1=33025,QVP21.EXE",
+      "Quorvex32 Programming 2.2=33025,QVP22.EXE"},
+     {},
+     {"BIN\\OLD22.DLL", "BIN\\OLD21.DLL", "BIN\\QVP21.EXE"},
+     {},
+     {},
+     {"Quorvex32 Programming 2.0=33025,QVP20.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+    {"no-current",
+     {{"QVP3x.EXE", ""}, {"QVP20.EXE", ""}, {"QVPOEM22.EXE", ""}},
+     {1, 4, 2},
+     {},
+     {"Quorvex32 Programming 3=33025,QVP3x.EXE", "Quorvex32 Programming 2.0=33025,QVP20.EXE"},
+     {},
+     {},
+     {},
+     {},
+     {"Quorvex32 Programming 3=33025,QVP3x.EXE", "Quorvex32 Programming 2.0=33025,QVP20.EXE"}},
+    {"dde-server",
+     {{"QVP4x.EXE", kCurrentManifest}, {"QVPROG.EXE", ""}, {"QVDDE.EXE", ""}},
+     {5, 6},
+     {},
+     {"Quorvex Programming=1,QVPROG.EXE"},
+     {5},
+     {"BIN\\QVPROG.EXE"},
+     {6},
+     PathsOf(kCurrentManifest),
+     {"Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+    {"both-lines",
+     {{"QVP4x.EXE", kCurrentManifest}, {"qvpoem4x.exe", kCurrentManifest}, {"QVP3x.EXE", ""}, {"QVPOEM22.EXE", ""}},
+     {1, 2},
+     {},
+     {"Quorvex32 Programming 3=33025,QVP3x.EXE", "QVP 2.2 OEM Edition=33281,QVPOEM22.EXE"},
+     {1, 2},
+     {"BIN\\QVP3x.EXE", "BIN\\QVPOEM22.EXE"},
+     {},
+     PathsOf(kCurrentManifest),
+     {"Quorvex32 Programming 4=33025,QVP4x.EXE", "QVP 4 OEM Edition=33281,QVPOEM4x.EXE"}},
+    {"other-line-keeps",
+     {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"QVPOEM22.EXE", ""}},
+     {1, 2},
+     {},
+     {"Quorvex32 Programming 3=33025,QVP3x.EXE", "QVP 2.2 OEM Edition=33281,QVPOEM22.EXE"},
+     {1},
+     {"BIN\\QVP3x.EXE"},
+     {2},
+     PathsOf(kCurrentManifest),
+     {"QVP 2.2 OEM Edition=33281,QVPOEM22.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+    {"hostile",
+     {{"QVP4x.EXE", kCurrentManifest},
+      {"QVP20.EXE",
+       Manifest({"..\\OUTSIDE.TXT", "C:\\QVCANARY.TXT", "\\..\\OUT", "ESC1.TXT", "\\BIN\\..\\..", "ESC2.TXT",
+                 "\\BIN/../..", "ESC3.TXT", "\\\\?\\C:\\", "QVCANARY.TXT", "\\C:", "QVCANARY.TXT", "\\BIN",
+                 "..\\..\\ESC4.TXT", "../ESC5.TXT", "/QVCANARY.TXT", "NUL", "CON.TXT", "com1", "*.*", "...",
+                 "GOOD.DLL", "\\...", "ESC6.TXT", "\\KNOWBASE", "KB.DAT"})}},
+     {},
+     {"BIN\\OTHER.DAT", "ESC5.TXT", "..\\OUTSIDE.TXT", "..\\OUT\\ESC1.TXT", "..\\ESC2.TXT", "..\\ESC3.TXT",
+      "..\\ESC4.TXT"},
+     {"Quorvex32 Programming 2.0=33025,QVP20.EXE"},
+     {},
+     {"BIN\\GOOD.DLL", "KNOWBASE\\KB.DAT"},
+     {},
+     {},
+     {"Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+};
+
+// The six built-in manifests: files per section as the package's releases had them, names of
+// at most 12 characters, each list ended by its empty string, bound to the main executables of
+// one release (both lines) or to the DDE server.
+TEST(BuiltInManifests, HaveTheirReleasesLayouts) {
+  struct Row {
+    int number;
+    std::vector<std::pair<std::string, int>> sections;  // "" is the installation directory
+    const char* boundTo[2];
+  } rows[] = {
+      {1, {{"", 3}, {"\\BIN", 31}, {"\\HELP", 4}, {"\\KNOWBASE", 34}, {"\\PROGRAM\\BIN", 18}}, {"QVP3x.EXE", "qvpoem3x.exe"}},
+      {2, {{"", 2}, {"\\BIN", 37}, {"\\HELP", 4}, {"\\KNOWBASE", 34}, {"\\PROGRAM\\BIN", 10}}, {"QVP22.EXE", "QVPOEM22.EXE"}},
+      {3, {{"", 2}, {"\\BIN", 34}, {"\\HELP", 4}, {"\\KNOWBASE", 34}, {"\\PROGRAM\\BIN", 10}}, {"QVP21.EXE", "QVPOEM21.EXE"}},
+      {4, {{"", 2}, {"\\BIN", 34}, {"\\HELP", 4}, {"\\KNOWBASE", 34}, {"\\PROGRAM\\BIN", 10}}, {"qvp20.exe", "QVPOEM20.EXE"}},
+      {5, {{"", 2}, {"\\bin", 34}, {"\\hlp", 4}, {"\\knowbase", 20}, {"\\program\\bin", 20}}, {"QVPROG.EXE", "QVPOEM.EXE"}},
+      {6, {{"", 2}, {"\\bin", 20}, {"\\help", 3}, {"\\ddesamp", 10}}, {"QVDDE.EXE", "qvdde.exe"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.number);
+    const BuiltInManifest& m = kBuiltInManifests[row.number - 1];
+    EXPECT_EQ(row.number, m.number);
+    ASSERT_GE(m.size, 2u);
+    EXPECT_EQ(std::string(2, '\0'), std::string(m.bytes + m.size - 2, 2));
+    std::vector<std::pair<std::string, int>> sections = {{"", 0}};
+    std::set<std::string> names;
+    for (std::size_t at = 0; at + 1 < m.size; at += std::strlen(m.bytes + at) + 1) {
+      const std::string part = m.bytes + at;
+      if (part[0] == '\\') {
+        sections.push_back({part, 0});
+      } else {
+        EXPECT_LE(part.size(), 12u) << part;
+        EXPECT_TRUE(names.insert(Folded(sections.back().first + "\\" + part)).second) << "twice: " << part;
+        ++sections.back().second;
+      }
+    }
+    EXPECT_EQ(row.sections, sections);
+    for (const char* exe : row.boundTo) EXPECT_EQ(&m, FindBuiltInManifest(exe)) << exe;
+  }
+  EXPECT_EQ(nullptr, FindBuiltInManifest("QVP4x.EXE"));
+  EXPECT_EQ(nullptr, FindBuiltInManifest("QVPOEM4x.EXE"));
+  EXPECT_EQ(nullptr, FindBuiltInManifest("QVP3x.EXE.BAK"));
+}
+
+TEST_F(Retirement, DeletesWhatOnlyRetiredVersionsNeeded) {
+  ASSERT_TRUE(WriteFile("C:\\QVCANARY.TXT", "not the package's"));
+  for (const Scenario& s : kScenarios) {
+    SCOPED_TRACE(s.name);
+    LayOut(s);
+    RetireOldVersions(install_.c_str());
+    EXPECT_EQ(ExpectedGone(s), Gone());
+    EXPECT_EQ(s.appletsAfter, ReadApplets());
+  }
+  EXPECT_TRUE(Exists("C:\\QVCANARY.TXT"));
+  plat::DeleteFileAt("C:\\QVCANARY.TXT");
+}
+
+// The plan changes nothing, and names what the clean-up then deletes; a second clean-up in the
+// same process starts afresh and finds nothing more to do.
+TEST_F(Retirement, PlanFirstThenTheSameAgain) {
+  const Scenario& s = kScenarios[0];
+  LayOut(s);
+  const RetirementPlan plan = PlanRetirement(install_.c_str());
+  EXPECT_EQ(std::set<std::string>{}, Gone());
+  EXPECT_EQ(s.appletsBefore, ReadApplets());
+  std::set<std::string> planned;
+  for (const std::string& path : plan.deletions) planned.insert(Folded(path.substr(root_.size())));
+  for (const std::string& path : plan.knowledgeBase) planned.insert(Folded(path.substr(root_.size())));
+  EXPECT_EQ(ExpectedGone(s), planned);
+  // The retired main executable goes last.
+  ASSERT_FALSE(plan.deletions.empty());
+  EXPECT_EQ(Folded(install_ + "BIN\\QVP3x.EXE"), Folded(plan.deletions.back()));
+
+  RetireOldVersions(install_.c_str());
+  EXPECT_EQ(ExpectedGone(s), Gone());
+  const std::set<std::string> afterFirst = [&] {
+    std::set<std::string> files;
+    CollectFiles(root_, "", &files);
+    return files;
+  }();
+  RetireOldVersions(install_.c_str());
+  std::set<std::string> afterSecond;
+  CollectFiles(root_, "", &afterSecond);
+  EXPECT_EQ(afterFirst, afterSecond);
+  EXPECT_EQ(s.appletsAfter, ReadApplets());
+}
+
+// A file more programs list than an 8-bit count holds: 256 listings would wrap such a count to
+// 0, and 300 to 44; neither may make the file look unused.
+TEST_F(Retirement, AFileListedByHundredsOfProgramsStays) {
+  for (int listings : {256, 300}) {
+    SCOPED_TRACE(listings);
+    Scenario s = {"many", {{"QVP4x.EXE", ""}, {"QVP3x.EXE", ""}}, {1}, {}, {}, {1}, {"BIN\\QVP3x.EXE"}, {}, {"BIN\\CTL3D32.DLL"}, {}};
+    s.name = listings == 256 ? "many-256" : "many-300";
+    root_ = FreshDir(std::string("retire-") + s.name);
+    // QVP3x.EXE's built-in manifest lists it once; the other programs the rest.
+    const std::string user = Manifest({"\\BIN", "CTL3D32.DLL"});
+    for (int i = 1; i < listings; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "T%03d.EXE", i);
+      s.programs.push_back({"", user});
+      ASSERT_TRUE(MakeProgram(root_ + "QVP\\BIN\\" + name, user));
+    }
+    s.programs.resize(2);
+    LayOut(s);
+    RetireOldVersions(install_.c_str());
+    EXPECT_TRUE(Exists(install_ + "BIN\\CTL3D32.DLL"));
+    EXPECT_EQ(ExpectedGone(s), Gone());
+  }
+}
+
+// A directory of the installation that is a link to elsewhere (drive D:\LINKEDQVP of the test
+// machine: HELP leads to D:\HELPELSEWHERE): nothing is deleted through it.
+TEST_F(Retirement, DeletesNothingThroughALinkedDirectory) {
+  const std::string install = "D:\\LINKEDQVP\\";
+  ASSERT_TRUE(plat::IsLinkName("D:\\LINKEDQVP\\HELP"));
+  ASSERT_TRUE(MakeProgram(install + "BIN\\QVP4x.EXE", kCurrentManifest));
+  ASSERT_TRUE(MakeProgram(install + "BIN\\QVP3x.EXE", ""));
+  const RetirementPlan plan = PlanRetirement(install.c_str());
+  EXPECT_EQ(4u, plan.keptBehindLinks.size());
+  RetireOldVersions(install.c_str());
+  for (const char* name : {"QVP3.HLP", "QVP3.CNT", "QVINSTR3.HLP", "QVCOMM3.HLP"}) {
+    EXPECT_TRUE(Exists(std::string("D:\\HELPELSEWHERE\\") + name)) << name;
+  }
+  EXPECT_FALSE(Exists(install + "BIN\\QVP3x.EXE"));
+}
+
+// A failed deletion is passed over, and the rest still happens; an image that cannot be mapped
+// falls back to its built-in manifest by name.
+TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
+  static std::string refused;
+  plat::FileCalls calls = plat::PlatformFileCalls();
+  calls.remove = [](const char* path) -> bool {
+    return Folded(path) != Folded(refused) && plat::PlatformFileCalls().remove(path);
+  };
+  calls.map_whole_file = [](const char*, plat::FileView* view) -> bool {
+    *view = {nullptr, 0, nullptr};
+    return false;
+  };
+  Scenario s = kScenarios[0];
+  s.name = "faults";
+  s.programs[1].manifest = Manifest({"\\BIN", "ONLYRES.DLL"});  // never read: the mapping fails
+  s.programs.push_back({"QVP20.EXE", Manifest({"\\BIN", "OLD20.DLL"})});
+  s.laidOut.push_back(4);
+  s.retiredManifests.push_back(4);
+  s.deleted.push_back("BIN\\QVP20.EXE");
+  // Unmapped, the current version's own resource is not read either: what it shares with the
+  // older ones goes too.
+  s.survivors.clear();
+  LayOut(s);
+  refused = install_ + "BIN\\QVCORE30.DLL";
+  s.survivors.push_back("BIN\\QVCORE30.DLL");
+  plat::OverrideFileCalls(&calls);
+  RetireOldVersions(install_.c_str());
+  plat::OverrideFileCalls(nullptr);
+  EXPECT_EQ(ExpectedGone(s), Gone());
+  EXPECT_TRUE(Exists(install_ + "BIN\\ONLYRES.DLL"));
+  EXPECT_TRUE(Exists(install_ + "BIN\\OLD20.DLL"));
+}
+
+// DoRestoreInfo as the installer script calls it.
+class RestoreInfo : public LibraryTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(nullptr, s_library) << kLibraryFile;
+    restore_ = Export<DoRestoreInfoCall>("DoRestoreInfo");
+    ASSERT_NE(nullptr, restore_);
+  }
+  DoRestoreInfoCall restore_ = nullptr;
+};
+
+TEST_F(RestoreInfo, MarksTheSampleProjectsWhenAskedAndAlwaysCleansUp) {
+  for (const char* installDir : {"D:\\RESTORE0", "D:\\RESTORE1\\", "E:\\"}) {
+    for (int registerSamples : {0, 1}) {
+      SCOPED_TRACE(std::string(installDir) + " " + std::to_string(registerSamples));
+      std::string dir = installDir;
+      if (dir.back() != '\\') dir += '\\';
+      WriteApplets({"Quorvex32 Programming 3=33025,QVP3x.EXE"});
+      ASSERT_TRUE(MakeProgram(dir + "BIN\\QVP4x.EXE", kCurrentManifest));
+      ASSERT_TRUE(MakeProgram(dir + "BIN\\QVP3x.EXE", ""));
+      for (const char* project : kSampleProjects) {
+        for (const char* extension : {".PRJ", ".ESX", ".LCX", ".SCX"}) {
+          // The first project has no project file: it is marked all the same.
+          if (project == kSampleProjects[0] && std::strcmp(extension, ".PRJ") == 0) continue;
+          ASSERT_TRUE(MakeFile(dir + "PROJECTS\\" + project + extension));
+        }
+      }
+      ASSERT_TRUE(MakeFile(dir + "PROJECTS\\MINE.ESX"));
+      for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(0, restore_("not used", installDir, registerSamples));
+        std::vector<std::string> marks;
+        for (const char* project : kSampleProjects) {
+          if (registerSamples != 0) marks.push_back(dir + "PROJECTS\\" + project + ".PRJ=1");
+          for (const char* extension : {".ESX", ".LCX", ".SCX"}) {
+            EXPECT_EQ(registerSamples == 0, Exists(dir + "PROJECTS\\" + project + extension)) << project << extension;
+          }
+          if (project != kSampleProjects[0]) {
+            EXPECT_TRUE(Exists(dir + "PROJECTS\\" + project + ".PRJ"));
+          }
+        }
+        EXPECT_EQ(marks, ReadProjects());
+        EXPECT_TRUE(Exists(dir + "PROJECTS\\MINE.ESX"));
+        EXPECT_FALSE(Exists(dir + "BIN\\QVP3x.EXE"));
+        EXPECT_EQ(std::vector<std::string>{"Quorvex32 Programming 4=33025,QVP4x.EXE"}, ReadApplets());
+      }
+      // The next round starts from files of its own; the drive's root is left as it was.
+      for (const char* project : kSampleProjects) {
+        for (const char* extension : {".PRJ", ".ESX", ".LCX", ".SCX"}) {
+          plat::DeleteFileAt((dir + "PROJECTS\\" + project + extension).c_str());
+        }
+      }
+      plat::DeleteFileAt((dir + "PROJECTS\\MINE.ESX").c_str());
+      plat::DeleteFileAt((dir + "BIN\\QVP4x.EXE").c_str());
+    }
+  }
+}
+
+// A mark that would not fit is not written cut short; an empty directory does nothing at all.
+TEST_F(RestoreInfo, LeavesAloneWhatItCannotNameWhole) {
+  WriteApplets({"Keep=1,KEEP.EXE"});
+  EXPECT_EQ(0, restore_(nullptr, "", 1));
+  EXPECT_EQ(std::vector<std::string>{}, ReadProjects());
+  EXPECT_EQ(std::vector<std::string>{"Keep=1,KEEP.EXE"}, ReadApplets());
+
+  // 151 characters fit a key exactly: "<dir>PROJECTS\CONVEYOR.PRJ"; one more, and the projects
+  // of eight-letter names are passed over while "MIXER" still fits.
+  const std::size_t suffix = std::strlen("PROJECTS\\CONVEYOR.PRJ");
+  const std::string base = FreshDir("long-marks");
+  const std::string fits = base + std::string(151 - suffix - base.size() - 1, 'L') + "\\";
+  const std::string tooLong = base + std::string(151 - suffix - base.size(), 'M') + "\\";
+  ASSERT_EQ(151u, fits.size() + suffix);
+  for (const std::string& dir : {fits, tooLong}) {
+    ASSERT_TRUE(MakeFile(dir + "PROJECTS\\CONVEYOR.ESX"));
+    ASSERT_TRUE(MakeFile(dir + "PROJECTS\\MIXER.ESX"));
+    EXPECT_EQ(0, restore_(nullptr, dir.c_str(), 1));
+  }
+  const std::vector<std::string> marks = ReadProjects();
+  auto marked = [&](const std::string& key) { return std::find(marks.begin(), marks.end(), key + "=1") != marks.end(); };
+  EXPECT_TRUE(marked(fits + "PROJECTS\\CONVEYOR.PRJ"));
+  EXPECT_FALSE(Exists(fits + "PROJECTS\\CONVEYOR.ESX"));
+  EXPECT_TRUE(marked(tooLong + "PROJECTS\\MIXER.PRJ"));
+  EXPECT_FALSE(Exists(tooLong + "PROJECTS\\MIXER.ESX"));
+  EXPECT_TRUE(Exists(tooLong + "PROJECTS\\CONVEYOR.ESX"));
+  for (const std::string& mark : marks) {
+    EXPECT_TRUE(mark.size() <= 151 + 2) << mark;  // "=1"
+    EXPECT_EQ(std::string::npos, mark.find("CONVEYOR.PR=")) << mark;
+  }
+}
+
+}  // namespace
