@@ -129,6 +129,8 @@ bool MapWholeFileOnHost(const char* path, FileView* view) {
   void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   ::close(fd);  // the mapping keeps the file
   if (bytes == MAP_FAILED) return false;
+  // The random-access hint: only the pages touched are read, not the ones around them.
+  posix_madvise(bytes, size, POSIX_MADV_RANDOM);
   *view = {static_cast<const unsigned char*>(bytes), size, bytes};
   return true;
 }

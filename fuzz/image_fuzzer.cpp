@@ -1,0 +1,96 @@
+// Fuzzes the image reader and the manifest walk: the input is an executable file's bytes, given
+// to the reader as the mapped view of a file of exactly that size (so that the sanitizer sees any
+// read past it). The manifest found, and the input itself taken as a manifest list, are walked
+// both ways; every path counted must lie inside the installation directory.
+#include <cstdint>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "setupext/image_reader.h"
+#include "setupext/manifest_walk.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+const char kInstallDir[] = "C:\\QUORVEX4";
+
+std::vector<unsigned char> g_file;
+
+bool MapInput(const char*, plat::FileView* view) {
+  if (g_file.empty()) {
+    *view = {nullptr, 0, nullptr};
+    return false;
+  }
+  *view = {g_file.data(), g_file.size(), nullptr};
+  return true;
+}
+
+void UnmapInput(plat::FileView* view) { *view = {nullptr, 0, nullptr}; }
+
+bool InsideInstallation(const std::string& path) {
+  const std::string prefix = std::string(kInstallDir) + "\\";
+  if (path.size() > 259 || path.size() <= prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(path[i])) != std::toupper(static_cast<unsigned char>(prefix[i]))) {
+      return false;
+    }
+  }
+  std::size_t start = prefix.size();
+  for (std::size_t i = start; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      const std::string part = path.substr(start, i - start);
+      if (part.empty() || part.find_first_not_of(". ") == std::string::npos || part.find(':') != std::string::npos) {
+        return false;
+      }
+      start = i + 1;
+    }
+  }
+  return true;
+}
+
+void Walk(const unsigned char* list, std::size_t size) {
+  FileReferenceSet set;
+  WalkManifest(set, kInstallDir, list, size, CountDirection::kUp);
+  WalkManifest(set, kInstallDir, list, size, CountDirection::kDown);
+  for (const auto& [path, count] : set.Entries()) {
+    if (count != 0 || !InsideInstallation(path)) __builtin_trap();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static plat::FileCalls calls = [] {
+    plat::FileCalls c = plat::PlatformFileCalls();
+    c.map_whole_file = MapInput;
+    c.unmap = UnmapInput;
+    return c;
+  }();
+  plat::OverrideFileCalls(&calls);
+  g_file.assign(data, data + size);
+
+  const std::vector<unsigned char> manifest = ReadManifestResource("C:\\QUORVEX4\\BIN\\FUZZ.EXE");
+  if (manifest.size() > size) __builtin_trap();
+  Walk(manifest.data(), manifest.size());
+
+  // Other identifiers, from the input's last bytes, reach other parts of the tree.
+  if (size >= 12) {
+    uint32_t ids[3];
+    std::memcpy(ids, data + size - 12, sizeof ids);
+    CImageResources image("C:\\QUORVEX4\\BIN\\FUZZ.EXE");
+    ResourceDataEntry entry = {0, 0};
+    if (image.FindResourceEntry(ids[0], ids[1], ids[2], &entry)) {
+      if (entry.size > size) __builtin_trap();
+      std::vector<unsigned char> bytes(entry.size + 1);
+      image.CopyResource(&entry, bytes.data());
+    }
+  }
+  Walk(data, size);
+  return 0;
+}
