@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "setupext/builtin_manifests.h"
 #include "setupext/image_reader.h"
 #include "setupext/retirement.h"
@@ -28,9 +29,14 @@ const char* SourceText(const CountedProgram& program, char* buffer, std::size_t 
   return "no manifest: takes no part";
 }
 
+// Whether each file is there now: a plan names every unneeded file its manifests list.
 void PrintList(const char* title, const std::vector<std::string>& paths) {
-  std::printf("%s (%zu):\n", title, paths.size());
-  for (const std::string& path : paths) std::printf("  %s\n", path.c_str());
+  std::size_t present = 0;
+  for (const std::string& path : paths) present += plat::PathExists(path.c_str()) ? 1 : 0;
+  std::printf("%s (%zu, %zu of them present):\n", title, paths.size(), present);
+  for (const std::string& path : paths) {
+    std::printf("  %s%s\n", path.c_str(), plat::PathExists(path.c_str()) ? "" : "   (not present)");
+  }
 }
 
 int ShowPlan(const char* installDir) {
