@@ -4,6 +4,7 @@
 // both ways; every path counted must lie inside the installation directory.
 #include <cstdint>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,14 +21,16 @@ namespace {
 
 const char kInstallDir[] = "C:\\QUORVEX4";
 
-std::vector<unsigned char> g_file;
+// The input itself: libFuzzer's copy is exactly its size, so a read past it is caught.
+const unsigned char* g_file = nullptr;
+std::size_t g_fileSize = 0;
 
 bool MapInput(const char*, plat::FileView* view) {
-  if (g_file.empty()) {
+  if (g_fileSize == 0) {
     *view = {nullptr, 0, nullptr};
     return false;
   }
-  *view = {g_file.data(), g_file.size(), nullptr};
+  *view = {g_file, g_fileSize, nullptr};
   return true;
 }
 
@@ -59,7 +62,10 @@ void Walk(const unsigned char* list, std::size_t size) {
   WalkManifest(set, kInstallDir, list, size, CountDirection::kUp);
   WalkManifest(set, kInstallDir, list, size, CountDirection::kDown);
   for (const auto& [path, count] : set.Entries()) {
-    if (count != 0 || !InsideInstallation(path)) __builtin_trap();
+    if (count != 0 || !InsideInstallation(path)) {
+      std::fprintf(stderr, "counted %u: \"%s\"\n", static_cast<unsigned>(count), path.c_str());
+      __builtin_trap();
+    }
   }
 }
 
@@ -73,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return c;
   }();
   plat::OverrideFileCalls(&calls);
-  g_file.assign(data, data + size);
+  g_file = data;
+  g_fileSize = size;
 
   const std::vector<unsigned char> manifest = ReadManifestResource("C:\\QUORVEX4\\BIN\\FUZZ.EXE");
   if (manifest.size() > size) __builtin_trap();

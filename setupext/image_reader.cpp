@@ -1,6 +1,7 @@
 #include "setupext/image_reader.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -203,8 +204,12 @@ std::vector<unsigned char> ReadManifestResource(const char* exePath) {
   CImageResources image(exePath);
   ResourceDataEntry entry = {0, 0};
   const std::uint32_t size = image.GetResourceSize(kManifestResourceType, kManifestResourceName, &entry);
-  if (size == 0) return {};
-  std::vector<unsigned char> bytes(size);
-  if (image.CopyResource(&entry, bytes.data()) == 0) return {};
-  return bytes;
+  if (size == 0 || size > kMostManifestBytes) return {};
+  try {
+    std::vector<unsigned char> bytes(size);
+    if (image.CopyResource(&entry, bytes.data()) == 0) return {};
+    return bytes;
+  } catch (const std::bad_alloc&) {
+    return {};  // as a file that cannot be read
+  }
 }

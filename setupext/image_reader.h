@@ -73,7 +73,7 @@ class CImageResources : public CMappedImage {
 
   std::uint64_t m_resourceTable;    // file offset of the table in the view; 0: none
   std::uint32_t m_sectionAddress;   // virtual address of the section holding it
-  std::uint64_t m_sectionStart;     // the section's raw data in the file, clipped to the view
+  std::uint64_t m_sectionStart;     // the section's raw data in the file, wholly inside the view
   std::uint64_t m_sectionEnd;
 };
 
@@ -81,6 +81,10 @@ class CImageResources : public CMappedImage {
 constexpr std::uint32_t kManifestResourceType = 7777;
 constexpr std::uint32_t kManifestResourceName = 100;
 
+// A manifest names a few hundred files at most; a resource larger than this is no manifest.
+constexpr std::uint32_t kMostManifestBytes = 1024 * 1024;
+
 // The bytes of the executable's manifest resource (type 7777, name 100, language 0); empty when
-// it has none, or when the file cannot be opened, mapped or read as an image.
+// it has none, when it is larger than kMostManifestBytes, or when the file cannot be opened,
+// mapped or read as an image.
 std::vector<unsigned char> ReadManifestResource(const char* exePath);

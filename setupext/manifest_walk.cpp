@@ -108,12 +108,13 @@ void WalkManifest(FileReferenceSet& set, const char* installDir, const unsigned 
     if (length == 0) break;
 
     auto passOver = [&](const char* reason) {
-      if (passedOver != nullptr) passedOver->push_back({entry, reason});
+      if (passedOver != nullptr && passedOver->size() < kMostPassedOver) passedOver->push_back({entry, reason});
     };
     if (entry[0] == '\\') {
-      // "\BIN" and "\BIN\" alike; a lone backslash is the installation directory itself.
+      // "\BIN" and "\BIN\" alike (a trailing slash is no separator the join knows); a lone
+      // backslash is the installation directory itself.
       std::size_t checked = length - 1;
-      if (checked > 1 && IsSeparator(entry[length - 1])) --checked;
+      if (checked > 1 && entry[length - 1] == '\\') --checked;
       sectionFault = length > 1 ? RelativePathFault(entry + 1, checked) : nullptr;
       char joined[plat::kPathSize];
       haveCurrent = false;
@@ -139,6 +140,11 @@ void WalkManifest(FileReferenceSet& set, const char* installDir, const unsigned 
       passOver("a path longer than 259 characters");
       continue;
     }
+    // One spelling per file: Windows reads a slash as a backslash, and so must the set, or
+    // "BIN/X.DLL" would count apart from the "BIN\X.DLL" another program needs.
+    for (char* c = path; *c != '\0'; ++c) {
+      if (*c == '/') *c = '\\';
+    }
     set.Count(path, direction);
   }
 }
@@ -148,7 +154,8 @@ std::vector<std::string> ManifestStrings(const unsigned char* list, std::size_t 
   std::size_t at = 0;
   while (at < size) {
     const void* end = std::memchr(list + at, '\0', size - at);
-    const std::size_t length = end != nullptr ? static_cast<const unsigned char*>(end) - (list + at) : size - at;
+    if (end == nullptr) break;  // as the walk: a string cut off is no entry
+    const std::size_t length = static_cast<const unsigned char*>(end) - (list + at);
     if (length == 0) break;
     strings.emplace_back(reinterpret_cast<const char*>(list + at), length);
     at += length + 1;

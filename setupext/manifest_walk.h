@@ -37,12 +37,16 @@ struct PassedOverEntry {
   std::string reason;
 };
 
+// How many passed-over entries a walk reports at most (a hostile list may hold millions).
+constexpr std::size_t kMostPassedOver = 1000;
+
 // Counts the paths of a manifest list (size bytes) in one direction. A section entry ("\BIN")
 // sets the directory below installDir for the file entries after it. The list ends at its empty
 // string or at the end of its bytes (a last string without its zero is no entry). An entry that
 // would leave the installation directory or name anything but a file in it (".." or "." parts,
 // a drive, a colon, an absolute or UNC path, a device name, wildcards), or whose full path would
-// not fit 259 characters, is not counted and goes to passedOver (when given); after a section
+// not fit 259 characters, is not counted and goes to passedOver (when given, up to
+// kMostPassedOver); a slash counts as a backslash. After a section
 // passed over, its file entries are passed over too, until the next section.
 void WalkManifest(FileReferenceSet& set, const char* installDir, const unsigned char* list, std::size_t size,
                   CountDirection direction, std::vector<PassedOverEntry>* passedOver = nullptr);

@@ -16,6 +16,22 @@ const char kUsage[] =
     "Usage: RetirePlan INSTALLDIR             what the clean-up would do there (nothing is changed)\n"
     "       RetirePlan --manifest EXECUTABLE  the manifest the executable carries, or the built-in one\n";
 
+// A manifest's bytes as text a terminal shows as they are: control bytes written as \xNN.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 const char* SourceText(const CountedProgram& program, char* buffer, std::size_t size) {
   switch (program.source) {
     case ManifestSource::kResource:
@@ -70,9 +86,11 @@ int ShowPlan(const char* installDir) {
   }
   PrintList("Files to delete", plan.deletions);
   PrintList("Unneeded but kept: reached through a link", plan.keptBehindLinks);
-  std::printf("Manifest entries not counted (%zu):\n", plan.passedOver.size());
+  PrintList("Unneeded but kept: a remaining program, or another name of a needed file", plan.keptInUse);
+  std::printf("Manifest entries not counted (%zu%s):\n", plan.passedOver.size(),
+              plan.passedOver.size() >= kMostPassedOver ? ", the first ones only" : "");
   for (const PassedOverEntry& entry : plan.passedOver) {
-    std::printf("  \"%s\": %s\n", entry.entry.c_str(), entry.reason.c_str());
+    std::printf("  \"%s\": %s\n", Printable(entry.entry).c_str(), entry.reason.c_str());
   }
   PrintList("Knowledge-base files deleted last", plan.knowledgeBase);
   return 0;
@@ -80,7 +98,7 @@ int ShowPlan(const char* installDir) {
 
 void PrintManifest(const unsigned char* bytes, std::size_t size) {
   for (const std::string& part : ManifestStrings(bytes, size)) {
-    std::printf(part[0] == '\\' ? "%s\n" : "  %s\n", part.c_str());
+    std::printf(part[0] == '\\' ? "%s\n" : "  %s\n", Printable(part).c_str());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "setupext/retirement.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -67,26 +68,76 @@ ManifestSource ApplyManifest(FileReferenceSet& set, const char* installDir, cons
   return ManifestSource::kBuiltIn;
 }
 
+namespace {
+
+// What step 1 counted for one program, so that its count-down uses the same list.
+struct CountedList {
+  std::vector<unsigned char> resource;
+  const BuiltInManifest* builtIn = nullptr;
+};
+
+void CountList(FileReferenceSet& set, const char* installDir, const char* programPath, const CountedList& list,
+               CountDirection direction) {
+  if (!list.resource.empty()) {
+    WalkManifest(set, installDir, list.resource.data(), list.resource.size(), direction);
+  } else if (list.builtIn != nullptr) {
+    WalkManifest(set, installDir, reinterpret_cast<const unsigned char*>(list.builtIn->bytes), list.builtIn->size,
+                 direction);
+    set.Count(programPath, direction);
+  }
+}
+
+// A program with a manifest of its own or a built-in one: it stays, whatever a retired manifest
+// lists. One without (an old release's helper program) is a file like any other.
+bool TakesPart(const CountedList& list) { return !list.resource.empty() || list.builtIn != nullptr; }
+
+bool IdentityOf(const std::string& path, plat::FileIdentity* id) {
+  const plat::FileCalls& io = plat::Files();
+  int error = 0;
+  const int handle = io.open(path.c_str(), plat::OpenMode::kReadBinary, &error);
+  if (handle < 0) return false;
+  const bool known = io.identity(handle, id);
+  io.close(handle);
+  return known;
+}
+
+}  // namespace
+
 RetirementPlan PlanRetirement(const char* installDir) {
   RetirementPlan plan;
   // Without a directory every path would be taken from wherever the process stands.
   if (installDir == nullptr || installDir[0] == '\0') return plan;
   FileReferenceSet set;
 
+  // 1. What is installed: every program in BIN counts up what it needs.
+  std::map<std::string, CountedList, FileReferenceSet::FoldedLess> counted;  // by program path
   char pattern[plat::kPathSize];
   if (JoinPath(pattern, sizeof pattern, installDir, "BIN\\*.exe")) {
     plat::DirectoryListing listing(pattern);
     plat::DirectoryEntry entry;
     while (listing.Next(&entry)) {
-      if (entry.directory) continue;
+      char path[plat::kPathSize];
+      if (entry.directory || !ProgramPath(path, sizeof path, installDir, entry.name)) continue;
+      CountedList list;
+      list.resource = ReadManifestResource(path);
+      if (list.resource.empty()) list.builtIn = FindBuiltInManifest(entry.name);
       CountedProgram program = {entry.name, ManifestSource::kNone, 0};
-      program.source = ApplyManifest(set, installDir, entry.name, CountDirection::kUp, &plan.passedOver, &program.builtIn);
+      if (!list.resource.empty()) {
+        program.source = ManifestSource::kResource;
+        WalkManifest(set, installDir, list.resource.data(), list.resource.size(), CountDirection::kUp,
+                     &plan.passedOver);
+      } else if (list.builtIn != nullptr) {
+        program.source = ManifestSource::kBuiltIn;
+        program.builtIn = list.builtIn->number;
+        CountList(set, installDir, path, list, CountDirection::kUp);
+      }
       plan.programs.push_back(program);
+      counted[path] = std::move(list);
     }
   }
 
-  // One line at a time, and nothing deleted before both are counted: a file that a retired
-  // version of one line and a remaining program of the other both list stays.
+  // 2. and 3. One line at a time, and nothing deleted before both are counted: a file that a
+  // retired version of one line and a remaining program of the other both list stays.
   std::vector<std::string> retiredPrograms;
   for (int line = 0; line < kProductLines; ++line) {
     const VersionCell& current = kVersionTable[line][kCurrentVersion];
@@ -94,20 +145,38 @@ RetirementPlan PlanRetirement(const char* installDir) {
     plan.lineTakesPart[line] = true;
     for (int index = 0; index < kCurrentVersion; ++index) {
       const VersionCell& old = kVersionTable[line][index];
-      if (!IsPresentInBin(installDir, old.mainExecutable)) continue;
-      ApplyManifest(set, installDir, old.mainExecutable, CountDirection::kDown);
+      char path[plat::kPathSize];
+      if (!IsPresentInBin(installDir, old.mainExecutable) ||
+          !ProgramPath(path, sizeof path, installDir, old.mainExecutable)) {
+        continue;
+      }
+      const auto found = counted.find(path);
+      if (found != counted.end()) {
+        CountList(set, installDir, path, found->second, CountDirection::kDown);
+      } else {
+        ApplyManifest(set, installDir, old.mainExecutable, CountDirection::kDown);
+      }
       plan.retired[line].push_back(index);
       plan.appletChanges.push_back({old.appletKey, ""});
-      char path[plat::kPathSize];
-      if (ProgramPath(path, sizeof path, installDir, old.mainExecutable)) retiredPrograms.push_back(path);
+      retiredPrograms.push_back(path);
     }
     plan.appletChanges.push_back({current.appletKey, current.appletValue});
   }
 
-  // The retired main executables go last: a clean-up cut short finds them again next time and
-  // retires the same versions.
+  // 4. The sweep, worked out: what no remaining program needs. A program with a manifest that
+  // stays in BIN is never deleted, whatever a retired manifest lists; nor is a file that is
+  // another name of one a remaining program needs; nor anything reached through a link.
+  FileReferenceSet::FoldedLess less;
+  auto same = [&](const std::string& a, const std::string& b) { return !less(a, b) && !less(b, a); };
+  auto isRetired = [&](const std::string& path) {
+    for (const std::string& program : retiredPrograms) {
+      if (same(path, program)) return true;
+    }
+    return false;
+  };
   LinkCheck links(installDir);
-  FileReferenceSet::FoldedLess same;
+  std::vector<plat::FileIdentity> needed;
+  bool neededKnown = false;
   std::vector<std::string> lastOnes;
   for (const auto& [path, count] : set.Entries()) {
     if (count != 0) continue;
@@ -115,19 +184,43 @@ RetirementPlan PlanRetirement(const char* installDir) {
       plan.keptBehindLinks.push_back(path);
       continue;
     }
-    bool retiredProgram = false;
-    for (const std::string& program : retiredPrograms) {
-      retiredProgram = retiredProgram || (!same(path, program) && !same(program, path));
+    const bool retiredProgram = isRetired(path);
+    const auto program = counted.find(path);
+    if (!retiredProgram && program != counted.end() && TakesPart(program->second)) {
+      plan.keptInUse.push_back(path);
+      continue;
     }
+    plat::FileIdentity id{};
+    if (IdentityOf(path, &id)) {
+      if (!neededKnown) {
+        for (const auto& [other, otherCount] : set.Entries()) {
+          plat::FileIdentity otherId{};
+          if (otherCount != 0 && IdentityOf(other, &otherId)) needed.push_back(otherId);
+        }
+        for (const auto& [other, list] : counted) {
+          plat::FileIdentity programId{};
+          if (TakesPart(list) && !isRetired(other) && IdentityOf(other, &programId)) needed.push_back(programId);
+        }
+        neededKnown = true;
+      }
+      if (std::find(needed.begin(), needed.end(), id) != needed.end()) {
+        plan.keptInUse.push_back(path);
+        continue;
+      }
+    }
+    // The retired main executables go last: a clean-up cut short finds them again next time
+    // and retires the same versions.
     (retiredProgram ? lastOnes : plan.deletions).push_back(path);
   }
   plan.deletions.insert(plan.deletions.end(), lastOnes.begin(), lastOnes.end());
 
+  // 6. The knowledge-base files, unless a link leads to them.
   char knowbase[plat::kPathSize];
   if (JoinPath(knowbase, sizeof knowbase, installDir, "KNOWBASE\\")) {
     for (const char* name : kKnowledgeBaseFiles) {
       char path[plat::kPathSize];
-      if (JoinPath(path, sizeof path, knowbase, name)) plan.knowledgeBase.push_back(path);
+      if (!JoinPath(path, sizeof path, knowbase, name)) continue;
+      (links.ReachedThroughLink(path) ? plan.keptBehindLinks : plan.knowledgeBase).push_back(path);
     }
   }
   return plan;

@@ -38,11 +38,15 @@ struct RetirementPlan {
   std::vector<AppletChange> appletChanges;        // in the order they are made
   std::vector<std::string> deletions;             // no remaining program needs them
   std::vector<std::string> keptBehindLinks;       // unneeded, but reached through a link
+  // Unneeded by the manifests, but a remaining program in BIN with a manifest, or another name
+  // of a file a remaining program needs (an 8.3 alias, another spelling).
+  std::vector<std::string> keptInUse;
   std::vector<std::string> knowledgeBase;         // deleted last, whatever happened before
   std::vector<PassedOverEntry> passedOver;        // manifest entries that were not counted
 };
 
-// Works out the clean-up of installDir without changing anything.
+// Works out the clean-up of installDir without changing anything. A retired version is counted
+// down by the very list it was counted up by.
 RetirementPlan PlanRetirement(const char* installDir);
 // Makes the plan's changes: the "APPLETS" keys, then the deletions, then the knowledge-base
 // files. Failures are passed over.

@@ -237,22 +237,47 @@ TEST_F(ImageReader, PatchedFieldsGiveNoManifest) {
   }
 }
 
-// Cut anywhere, a file gives the whole manifest (cut after it) or nothing.
+// Cut anywhere before the end of its resource section, a file gives nothing; from there on, the
+// whole manifest.
 TEST_F(ImageReader, TruncatedFilesGiveTheManifestOrNothing) {
   const std::string manifest(kManifestBytes, sizeof kManifestBytes);
+  const std::size_t sectionEnd = layout_.rsrc + Get32(original_, layout_.rsrcHeader + 16);
+  ASSERT_LE(sectionEnd, original_.size());
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n < 1024 && n < original_.size(); n += 7) lengths.push_back(n);
   for (std::size_t n = 1024; n < original_.size(); n += 61) lengths.push_back(n);
-  // Just short of the manifest's last byte, and just after it.
+  // Just short of the manifest's last byte, just after it, and at the section's end.
   const std::size_t dataEnd =
       layout_.rsrc + (Get32(original_, layout_.dataEntry) - layout_.rsrcAddress) + sizeof kManifestBytes;
-  lengths.push_back(dataEnd - 1);
-  lengths.push_back(dataEnd);
+  for (std::size_t n : {dataEnd - 1, dataEnd, sectionEnd - 1, sectionEnd, original_.size()}) lengths.push_back(n);
   for (std::size_t n : lengths) {
     SCOPED_TRACE(n);
-    const std::string read = ReadFrom(original_.substr(0, n));
-    EXPECT_TRUE(read.empty() || read == manifest);
+    EXPECT_EQ(n < sectionEnd ? std::string() : manifest, ReadFrom(original_.substr(0, n)));
   }
+}
+
+// Trees other linkers make: a name entry that leads straight to its data entry (taken for
+// language 0), and the 64-bit layout read by its own offsets.
+TEST_F(ImageReader, ReadsOtherTreeShapesAndLayouts) {
+  const std::string manifest(kManifestBytes, sizeof kManifestBytes);
+  std::string direct = original_;
+  Put32(direct, layout_.nameDirectory + 20, static_cast<std::uint32_t>(layout_.dataEntry - layout_.rsrc));
+  EXPECT_EQ(manifest, ReadFrom(direct));
+
+  const auto wide = ReadFile(Image("manifest64.exe"));
+  ASSERT_TRUE(wide.has_value());
+  const std::size_t peHeader = Get32(*wide, 60);
+  ASSERT_EQ(0x20B, Get16(*wide, peHeader + 24));
+  std::string fewDirectories = *wide;
+  Put32(fewDirectories, peHeader + 24 + 108, 2);  // the 64-bit layout's data-directory count
+  EXPECT_EQ("", ReadFrom(fewDirectories));
+  std::string noResources = *wide;
+  Put32(noResources, peHeader + 24 + 112 + 16, 0);  // its resource directory
+  EXPECT_EQ("", ReadFrom(noResources));
+  // The same fields at the 32-bit offsets are not what a 64-bit image is read by.
+  std::string thirtyTwoBitFields = *wide;
+  Put32(thirtyTwoBitFields, peHeader + 24 + 92, 2);
+  EXPECT_EQ(manifest, ReadFrom(thirtyTwoBitFields));
 }
 
 }  // namespace

@@ -340,6 +340,64 @@ TEST(BuiltInManifests, HaveTheirReleasesLayouts) {
   EXPECT_EQ(nullptr, FindBuiltInManifest("QVP3x.EXE.BAK"));
 }
 
+// Other names of what a remaining program needs, in a retired program's manifest: a slash for a
+// backslash, a trailing dot, a stream, the remaining main executable itself, a hard link.
+TEST_F(Retirement, KeepsOtherNamesOfWhatRemainingProgramsNeed) {
+  Scenario s = {"aliases",
+                {{"QVP4x.EXE", kCurrentManifest},
+                 {"QVP20.EXE", Manifest({"BIN/QVCORE40.DLL", "\\BIN", "QVCORE40.DLL.", "QVUI40.DLL::$DATA", "QVP4x.EXE",
+                                         "ALIAS.DLL", "GONE.DLL", "\\BIN/", "QVUI40.DLL"})}},
+                {},
+                {"BIN\\GONE.DLL"},
+                {"Quorvex32 Programming 2.0=33025,QVP20.EXE"},
+                {},
+                {"BIN\\GONE.DLL"},
+                {},
+                {},
+                {"Quorvex32 Programming 4=33025,QVP4x.EXE"}};
+  root_ = FreshDir("retire-aliases");
+  ASSERT_TRUE(MakeFile(root_ + "QVP\\BIN\\QVUI40.DLL", "needed"));
+  ASSERT_TRUE(plat::MakeHardLink((root_ + "QVP\\BIN\\QVUI40.DLL").c_str(), (root_ + "QVP\\BIN\\ALIAS.DLL").c_str()));
+  LayOut(s);
+  const RetirementPlan plan = PlanRetirement(install_.c_str());
+  EXPECT_EQ(2u, plan.keptInUse.size()) << "the main executable and the hard link";
+  RetireOldVersions(install_.c_str());
+  EXPECT_EQ(ExpectedGone(s), Gone());
+  EXPECT_EQ(s.appletsAfter, ReadApplets());
+  EXPECT_EQ("needed", ReadFile(install_ + "BIN\\QVUI40.DLL").value_or(""));
+}
+
+// A manifest resource that ends in a string without its zero: the cut string is no entry.
+TEST_F(Retirement, PassesOverAStringCutOffAtTheResourcesEnd) {
+  std::string manifest("\\BIN\0GONE21.DLL\0", 16);
+  const std::string cut = "CUT21.DLL";
+  const std::string last("\\BIN\0", 5);
+  std::size_t room = 4096 - manifest.size() - last.size() - cut.size();
+  while (room % 5 != 0) {  // sections of 6 bytes, then of 5, fill the resource to its end
+    manifest += std::string("\\HELP\0", 6);
+    room -= 6;
+  }
+  for (; room > 0; room -= 5) manifest += last;
+  manifest += last + cut;
+  ASSERT_EQ(4096u, manifest.size());
+  Scenario s = {"cut-string",
+                {{"QVP4x.EXE", kCurrentManifest}, {"QVP21.EXE", ""}},
+                {},
+                {"BIN\\GONE21.DLL", "BIN\\CUT21.DLL"},
+                {},
+                {},
+                {"BIN\\GONE21.DLL"},
+                {},
+                {},
+                {"Quorvex32 Programming 4=33025,QVP4x.EXE"}};
+  LayOut(s);
+  ASSERT_TRUE(MakeProgram(install_ + "BIN\\QVP21.EXE", manifest));
+  before_.clear();
+  CollectFiles(root_, "", &before_);
+  RetireOldVersions(install_.c_str());
+  EXPECT_EQ(ExpectedGone(s), Gone());
+}
+
 TEST_F(Retirement, DeletesWhatOnlyRetiredVersionsNeeded) {
   ASSERT_TRUE(WriteFile("C:\\QVCANARY.TXT", "not the package's"));
   for (const Scenario& s : kScenarios) {
@@ -383,6 +441,28 @@ TEST_F(Retirement, PlanFirstThenTheSameAgain) {
   EXPECT_EQ(s.appletsAfter, ReadApplets());
 }
 
+// A second clean-up in the same process starts from an empty set: what the first counted (with
+// no current version in BIN, nothing retired) does not keep the files of a version the second
+// retires.
+TEST_F(Retirement, ASecondCleanUpStartsAfresh) {
+  Scenario s = kScenarios[0];
+  s.name = "second-call";
+  LayOut(s);
+  const std::string current = install_ + "BIN\\QVP4x.EXE";
+  const auto program = ReadFile(current);
+  ASSERT_TRUE(program.has_value());
+  ASSERT_TRUE(plat::DeleteFileAt(current.c_str()));
+  RetireOldVersions(install_.c_str());
+  std::set<std::string> firstGone = {Folded("QVP\\BIN\\QVP4x.EXE")};  // taken away above
+  for (const std::string& path : kKnowledgeBase) firstGone.insert(Folded("QVP\\" + path));
+  EXPECT_EQ(firstGone, Gone());
+  EXPECT_EQ(s.appletsBefore, ReadApplets());
+  ASSERT_TRUE(WriteFile(current, *program));
+  RetireOldVersions(install_.c_str());
+  EXPECT_EQ(ExpectedGone(s), Gone());
+  EXPECT_EQ(s.appletsAfter, ReadApplets());
+}
+
 // A file more programs list than an 8-bit count holds: 256 listings would wrap such a count to
 // 0, and 300 to 44; neither may make the file look unused.
 TEST_F(Retirement, AFileListedByHundredsOfProgramsStays) {
@@ -407,20 +487,27 @@ TEST_F(Retirement, AFileListedByHundredsOfProgramsStays) {
   }
 }
 
-// A directory of the installation that is a link to elsewhere (drive D:\LINKEDQVP of the test
-// machine: HELP leads to D:\HELPELSEWHERE): nothing is deleted through it.
+// Directories of the installation that are links to elsewhere (drive D:\\LINKEDQVP of the test
+// machine: HELP, KNOWBASE and PROJECTS lead to D:\\HELPELSEWHERE, D:\\KBELSEWHERE and
+// D:\\PROJELSEWHERE): nothing is deleted through them, however a manifest spells the path.
 TEST_F(Retirement, DeletesNothingThroughALinkedDirectory) {
   const std::string install = "D:\\LINKEDQVP\\";
   ASSERT_TRUE(plat::IsLinkName("D:\\LINKEDQVP\\HELP"));
   ASSERT_TRUE(MakeProgram(install + "BIN\\QVP4x.EXE", kCurrentManifest));
   ASSERT_TRUE(MakeProgram(install + "BIN\\QVP3x.EXE", ""));
+  ASSERT_TRUE(MakeProgram(install + "BIN\\QVP22.EXE", Manifest({"help/EXTRA.HLP", "\\BIN", "GONE22.DLL"})));
+  ASSERT_TRUE(MakeFile(install + "BIN\\GONE22.DLL"));
   const RetirementPlan plan = PlanRetirement(install.c_str());
-  EXPECT_EQ(4u, plan.keptBehindLinks.size());
+  // HELP: the four of release 3 and EXTRA.HLP; KNOWBASE: release 3's 34 but the two the current
+  // version lists, and the three knowledge-base files.
+  EXPECT_EQ(5u + 32u + 3u, plan.keptBehindLinks.size());
   RetireOldVersions(install.c_str());
-  for (const char* name : {"QVP3.HLP", "QVP3.CNT", "QVINSTR3.HLP", "QVCOMM3.HLP"}) {
-    EXPECT_TRUE(Exists(std::string("D:\\HELPELSEWHERE\\") + name)) << name;
+  for (const char* name : {"HELPELSEWHERE\\QVP3.HLP", "HELPELSEWHERE\\QVP3.CNT", "HELPELSEWHERE\\QVINSTR3.HLP",
+                           "HELPELSEWHERE\\QVCOMM3.HLP", "HELPELSEWHERE\\EXTRA.HLP", "KBELSEWHERE\\QVINDEX.BHX"}) {
+    EXPECT_TRUE(Exists(std::string("D:\\") + name)) << name;
   }
   EXPECT_FALSE(Exists(install + "BIN\\QVP3x.EXE"));
+  EXPECT_FALSE(Exists(install + "BIN\\GONE22.DLL"));
 }
 
 // A failed deletion is passed over, and the rest still happens; an image that cannot be mapped
@@ -454,6 +541,38 @@ TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
   EXPECT_EQ(ExpectedGone(s), Gone());
   EXPECT_TRUE(Exists(install_ + "BIN\\ONLYRES.DLL"));
   EXPECT_TRUE(Exists(install_ + "BIN\\OLD20.DLL"));
+}
+
+// A retired program is counted down by the list it was counted up by, even when its file cannot
+// be read a second time: its resource was read once, and its built-in manifest never counts.
+TEST_F(Retirement, CountsDownByTheListItCountedUp) {
+  static std::string flaky;
+  static int maps = 0;
+  plat::FileCalls calls = plat::PlatformFileCalls();
+  calls.map_whole_file = [](const char* path, plat::FileView* view) -> bool {
+    if (Folded(path) == Folded(flaky) && maps++ > 0) {
+      *view = {nullptr, 0, nullptr};
+      return false;
+    }
+    return plat::PlatformFileCalls().map_whole_file(path, view);
+  };
+  Scenario s = {"same-list",
+                {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", Manifest({"\\BIN", "ONLYRES.DLL"})}},
+                {1},
+                {},
+                {},
+                {},
+                {"BIN\\ONLYRES.DLL"},
+                {},
+                {},
+                {"Quorvex32 Programming 4=33025,QVP4x.EXE"}};
+  LayOut(s);
+  flaky = install_ + "BIN\\QVP3x.EXE";
+  maps = 0;
+  plat::OverrideFileCalls(&calls);
+  RetireOldVersions(install_.c_str());
+  plat::OverrideFileCalls(nullptr);
+  EXPECT_EQ(ExpectedGone(s), Gone());
 }
 
 // DoRestoreInfo as the installer script calls it.
@@ -511,6 +630,16 @@ TEST_F(RestoreInfo, MarksTheSampleProjectsWhenAskedAndAlwaysCleansUp) {
       plat::DeleteFileAt((dir + "BIN\\QVP4x.EXE").c_str());
     }
   }
+}
+
+// A PROJECTS directory that is a link (D:\\LINKEDQVP\\PROJECTS of the test machine): the marks
+// are written, and nothing is deleted through it.
+TEST_F(RestoreInfo, MarksButDeletesNothingThroughALinkedProjectsDirectory) {
+  WriteApplets({});
+  EXPECT_EQ(0, restore_(nullptr, "D:\\LINKEDQVP", 1));
+  EXPECT_TRUE(Exists("D:\\PROJELSEWHERE\\CONVEYOR.ESX"));
+  const std::vector<std::string> marks = ReadProjects();
+  EXPECT_NE(marks.end(), std::find(marks.begin(), marks.end(), "D:\\LINKEDQVP\\PROJECTS\\CONVEYOR.PRJ=1"));
 }
 
 // A mark that would not fit is not written cut short; an empty directory does nothing at all.

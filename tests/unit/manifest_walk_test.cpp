@@ -1,0 +1,96 @@
+// The manifest walk on lists given as bytes: which full paths it counts, and which entries it
+// passes over, for the installation directory in its usual forms and for hostile lists.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "setupext/manifest_walk.h"
+
+namespace {
+
+std::string List(std::initializer_list<const char*> parts) {
+  std::string bytes;
+  for (const char* part : parts) bytes += std::string(part) + '\0';
+  return bytes + '\0';
+}
+
+std::vector<std::string> Counted(const FileReferenceSet& set) {
+  std::vector<std::string> paths;
+  for (const auto& [path, count] : set.Entries()) paths.push_back(path + "=" + std::to_string(count));
+  return paths;
+}
+
+TEST(ManifestWalk, CountsThePathsInsideTheInstallationOnly) {
+  const std::string longName(253, 'N');  // "C:\QVP\" and it: 260 characters
+  struct Case {
+    const char* name;
+    const char* installDir;
+    std::string list;
+    std::vector<std::string> counted;  // "path=count", in the set's order
+    std::size_t passedOver;
+  } cases[] = {
+      {"root then sections", "C:\\QVP", List({"A.INI", "\\BIN", "B.DLL", "\\PROGRAM\\BIN", "C.EXE"}),
+       {"C:\\QVP\\A.INI=1", "C:\\QVP\\BIN\\B.DLL=1", "C:\\QVP\\PROGRAM\\BIN\\C.EXE=1"}, 0},
+      {"a trailing backslash, letter case", "C:\\QVP\\", List({"\\bin", "b.dll", "\\BIN\\", "B.DLL"}),
+       {"C:\\QVP\\bin\\b.dll=2"}, 0},
+      {"a drive's root", "E:\\", List({"\\BIN", "B.DLL", "\\", "R.TXT"}), {"E:\\BIN\\B.DLL=1", "E:\\R.TXT=1"}, 0},
+      {"a slash reads as a backslash", "C:\\QVP", List({"BIN/B.DLL", "\\BIN", "B.DLL"}), {"C:\\QVP\\BIN\\B.DLL=2"}, 0},
+      {"no closing empty string", "C:\\QVP", std::string("\\BIN\0B.DLL\0C.DLL\0", 17),
+       {"C:\\QVP\\BIN\\B.DLL=1", "C:\\QVP\\BIN\\C.DLL=1"}, 0},
+      {"a last string without its zero", "C:\\QVP", std::string("\\BIN\0B.DLL\0C.DLL", 16), {"C:\\QVP\\BIN\\B.DLL=1"}, 0},
+      {"the empty string ends the list", "C:\\QVP", std::string("\\BIN\0B.DLL\0\0C.DLL\0\0", 20),
+       {"C:\\QVP\\BIN\\B.DLL=1"}, 0},
+      {"parent parts", "C:\\QVP",
+       List({"..\\X", "../X", "A\\..\\..\\X", "\\..", "Y", "\\BIN\\..\\..", "Y", "\\BIN/..", "Y", "\\BIN", "OK.DLL"}),
+       {"C:\\QVP\\BIN\\OK.DLL=1"}, 9},
+      {"drives, colons, UNC, absolute", "C:\\QVP",
+       List({"C:\\X", "\\C:", "Y", "\\\\SERVER\\SHARE", "Y", "\\\\?\\C:\\", "Y", "/X", "A::$DATA", "\\BIN", "OK.DLL"}),
+       {"C:\\QVP\\BIN\\OK.DLL=1"}, 9},
+      {"devices and wildcards", "C:\\QVP",
+       List({"NUL", "con.txt", "COM1", "lpt9.dll", "AUX ", "\\CONOUT$", "Y", "\\BIN", "*.*", "A?.DLL", "OK.DLL"}),
+       {"C:\\QVP\\BIN\\OK.DLL=1"}, 9},
+      {"dots and blanks", "C:\\QVP",
+       List({"...", ". .", "B.DLL.", "B.DLL ", "\\BIN.", "Y", "\\BIN/", "Y", "\\BIN", "OK.DLL"}),
+       {"C:\\QVP\\BIN\\OK.DLL=1"}, 8},
+      {"past 259 characters", "C:\\QVP", List({longName.c_str(), "\\BIN", "OK.DLL"}), {"C:\\QVP\\BIN\\OK.DLL=1"}, 1},
+      {"a section past 259 characters", "C:\\QVP",
+       List({("\\" + longName).c_str(), "Y", "\\BIN", "OK.DLL"}), {"C:\\QVP\\BIN\\OK.DLL=1"}, 2},
+      {"nothing at all", "C:\\QVP", std::string(), {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileReferenceSet set;
+    std::vector<PassedOverEntry> passedOver;
+    WalkManifest(set, c.installDir, reinterpret_cast<const unsigned char*>(c.list.data()), c.list.size(),
+                 CountDirection::kUp, &passedOver);
+    EXPECT_EQ(c.counted, Counted(set));
+    EXPECT_EQ(c.passedOver, passedOver.size());
+    // Counted down by the same list, everything comes back to 0 and nothing new enters.
+    WalkManifest(set, c.installDir, reinterpret_cast<const unsigned char*>(c.list.data()), c.list.size(),
+                 CountDirection::kDown);
+    for (const auto& [path, count] : set.Entries()) EXPECT_EQ(0u, count) << path;
+    EXPECT_EQ(c.counted.size(), set.Entries().size());
+  }
+}
+
+TEST(ManifestWalk, ReferenceCountsNeitherWrapNorGoBelowZero) {
+  FileReferenceSet set;
+  set.CountDown("C:\\QVP\\ABSENT.DLL");
+  EXPECT_TRUE(set.Entries().empty()) << "an absent path is not entered by a count down";
+  for (int i = 0; i < 300; ++i) set.CountUp("C:\\QVP\\BIN\\SHARED.DLL");
+  set.CountUp("c:\\qvp\\bin\\shared.dll");
+  EXPECT_EQ(301u, set.Entries().at("C:\\QVP\\BIN\\SHARED.DLL"));
+  for (int i = 0; i < 302; ++i) set.CountDown("C:\\QVP\\BIN\\SHARED.DLL");
+  EXPECT_EQ(0u, set.Entries().at("C:\\QVP\\BIN\\SHARED.DLL"));
+  // The order: ASCII with A to Z folded to lower case ('_' lies between upper and lower case).
+  set.CountUp("C:\\QVP\\B_X");
+  set.CountUp("C:\\QVP\\BA");
+  std::vector<std::string> order;
+  for (const auto& [path, count] : set.Entries()) order.push_back(path);
+  EXPECT_EQ((std::vector<std::string>{"C:\\QVP\\B_X", "C:\\QVP\\BA", "C:\\QVP\\BIN\\SHARED.DLL"}), order);
+}
+
+}  // namespace
