@@ -3,7 +3,6 @@
 // read past it). The manifest found, and the input itself taken as a manifest list, are walked
 // both ways; every path counted must lie inside the installation directory.
 #include <cstdint>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +12,11 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "setupext/image_reader.h"
-#include "setupext/manifest_walk.h"
+#include "fuzz/manifest_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
-
-const char kInstallDir[] = "C:\\QUORVEX4";
 
 // The input itself: libFuzzer's copy is exactly its size, so a read past it is caught.
 const unsigned char* g_file = nullptr;
@@ -36,36 +33,11 @@ bool MapInput(const char*, plat::FileView* view) {
 
 void UnmapInput(plat::FileView* view) { *view = {nullptr, 0, nullptr}; }
 
-bool InsideInstallation(const std::string& path) {
-  const std::string prefix = std::string(kInstallDir) + "\\";
-  if (path.size() > 259 || path.size() <= prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(path[i])) != std::toupper(static_cast<unsigned char>(prefix[i]))) {
-      return false;
-    }
-  }
-  std::size_t start = prefix.size();
-  for (std::size_t i = start; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-      const std::string part = path.substr(start, i - start);
-      if (part.empty() || part.find_first_not_of(". ") == std::string::npos || part.find(':') != std::string::npos) {
-        return false;
-      }
-      start = i + 1;
-    }
-  }
-  return true;
-}
-
 void Walk(const unsigned char* list, std::size_t size) {
-  FileReferenceSet set;
-  WalkManifest(set, kInstallDir, list, size, CountDirection::kUp);
-  WalkManifest(set, kInstallDir, list, size, CountDirection::kDown);
-  for (const auto& [path, count] : set.Entries()) {
-    if (count != 0 || !InsideInstallation(path)) {
-      std::fprintf(stderr, "counted %u: \"%s\"\n", static_cast<unsigned>(count), path.c_str());
-      __builtin_trap();
-    }
+  std::string why;
+  if (!WalkKeepsItsPromises(list, size, &why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    __builtin_trap();
   }
 }
 
