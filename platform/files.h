@@ -101,5 +101,7 @@ bool MakeHardLink(const char* existing, const char* newName);
 bool SetReadOnly(const char* path, bool readOnly);
 // True when the path names an existing directory.
 bool IsDirectory(const char* path);
+// RemoveDirectoryA: true when the directory, which must be empty, was removed.
+bool RemoveDirectoryAt(const char* path);
 
 }  // namespace plat

@@ -30,6 +30,10 @@ class ProfileWriteBatch {
   bool m_owner = false;
 };
 
+// GetWindowsDirectoryA: where a bare profile name lives ("C:\WINDOWS"); false when it does not
+// fit size bytes.
+bool WindowsDirectory(char* buffer, unsigned size);
+
 // GetLastError / SetLastError(0) for the calls above.
 unsigned long LastError();
 void ClearLastError();

@@ -40,8 +40,8 @@ const char* PartFault(const std::string& part) {
   return nullptr;
 }
 
-// Null when the relative path (parts split by either slash) stays inside the directory it is
-// relative to; else why not.
+}  // namespace
+
 const char* RelativePathFault(const char* path, std::size_t length) {
   if (length == 0) return "an empty name";
   std::size_t start = 0;
@@ -53,8 +53,6 @@ const char* RelativePathFault(const char* path, std::size_t length) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 bool FileReferenceSet::FoldedLess::operator()(const std::string& a, const std::string& b) const {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();

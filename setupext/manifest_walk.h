@@ -51,5 +51,10 @@ constexpr std::size_t kMostPassedOver = 1000;
 void WalkManifest(FileReferenceSet& set, const char* installDir, const unsigned char* list, std::size_t size,
                   CountDirection direction, std::vector<PassedOverEntry>* passedOver = nullptr);
 
+// Null when the relative path (length bytes; parts split by either slash) names something inside
+// the directory it is relative to: no "." or ".." part, no drive, colon, wildcard, control
+// character or device name, no empty part (an absolute or UNC path). Else why not.
+const char* RelativePathFault(const char* path, std::size_t length);
+
 // The parts of a manifest list, for showing it: each string up to the list's end.
 std::vector<std::string> ManifestStrings(const unsigned char* list, std::size_t size);

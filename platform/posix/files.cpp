@@ -220,4 +220,9 @@ bool IsDirectory(const char* path) {
   return HostPath(path, &host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool RemoveDirectoryAt(const char* path) {
+  std::string host;
+  return HostPath(path, &host) && rmdir(host.c_str()) == 0;
+}
+
 }  // namespace plat

@@ -216,11 +216,14 @@ void EraseEntry(Section& section, Entry* entry) {
 
 // ---- Files. ----
 
+// As Wine spells it.
+const char kWindowsDirectory[] = "C:\\windows";
+
 // A bare name lives in the Windows directory; anything with a path is taken from the current
 // directory.
 bool ProfileHostPath(const char* fileName, std::string* host) {
   if (std::strpbrk(fileName, "\\/:") == nullptr) {
-    return posix::HostPath((std::string("C:\\windows\\") + fileName).c_str(), host);
+    return posix::HostPath((std::string(kWindowsDirectory) + "\\" + fileName).c_str(), host);
   }
   return posix::HostPath(fileName, host);
 }
@@ -564,6 +567,12 @@ std::string TrimmedDefault(const char* defaultValue) {
 }
 
 }  // namespace
+
+bool WindowsDirectory(char* buffer, unsigned size) {
+  if (std::strlen(kWindowsDirectory) >= size) return false;
+  std::strcpy(buffer, kWindowsDirectory);
+  return true;
+}
 
 unsigned long LastError() { return g_lastError; }
 

@@ -178,4 +178,6 @@ bool IsDirectory(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool RemoveDirectoryAt(const char* path) { return RemoveDirectoryA(path) != 0; }
+
 }  // namespace plat

@@ -13,6 +13,11 @@ bool WriteProfileValue(const char* section, const char* key, const char* value, 
   return WritePrivateProfileStringA(section, key, value, fileName) != 0;
 }
 
+bool WindowsDirectory(char* buffer, unsigned size) {
+  const UINT n = GetWindowsDirectoryA(buffer, size);
+  return n > 0 && n < size;
+}
+
 unsigned long LastError() { return GetLastError(); }
 
 void ClearLastError() { SetLastError(0); }

@@ -1,0 +1,34 @@
+// The installation's description (standins/quorvex4.ins): the steps an installer engine takes
+// and the files of the new version, by cabinet. The stand-in engine reads it as SETUP.INS; the
+// scenario builder packs the cabinets by it; the build makes the NSIS script from it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct InstallStep {
+  std::string what;                    // "check-cabinets", "find-installation", ...
+  std::vector<std::string> arguments;  // the words after it
+  std::string text;                    // everything after it, as written (a message)
+};
+
+struct InstallFile {
+  std::string cabinet;   // "data2.cab"
+  std::string path;      // relative to the installation directory: "BIN\QVCORE40.DLL"
+  bool built = false;    // its bytes come from the build (a real program), not the sample
+  bool listed = true;    // named in the new version's manifest
+};
+
+struct InstallDescription {
+  std::string title;
+  std::string libraryCabinet;         // "data1.cab"
+  std::string libraryName;            // "InstQVP"
+  std::vector<InstallStep> steps;
+  std::vector<std::string> cabinets;  // the data cabinets, in order
+  std::vector<InstallFile> files;     // in cabinet order
+};
+
+// False, with the line at fault, when the text is not a description.
+bool ParseInstallDescription(const std::string& text, InstallDescription* out, std::string* fault);
+// Reads and parses the file at path (a Windows path).
+bool ReadInstallDescription(const char* path, InstallDescription* out, std::string* fault);

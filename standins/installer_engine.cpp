@@ -1,0 +1,258 @@
+// The stand-in installer engine of the Linux medium (SETUP.EXE there): takes the steps of the
+// installation's description (SETUP.INS beside it) as the NSIS installer of the Windows medium
+// does, loads the setup library by file name, binds its exports by plain name, and reports each
+// call and its result on the console and in SETUP.LOG beside it.
+//   SETUP.EXE [/SMS] [/S]
+// Exit codes: 0 installed, 1 refused (the package is running), 2 a damaged or missing cabinet,
+// 3 anything else that stopped it. QVP_ENGINE_PRELOAD may name a module (a Windows path) loaded
+// before the first step: a module of the package already in the engine's process, for tests.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/file_utils.h"
+#include "platform/files.h"
+#include "platform/modules.h"
+#include "platform/path_size.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "setupext/exports.h"
+#include "standins/cabinet.h"
+#include "standins/install_description.h"
+
+namespace {
+
+enum ExitCode { kInstalled = 0, kRefused = 1, kBadMedium = 2, kStopped = 3 };
+
+const char kNothingChanged[] = " Nothing on this computer has been changed.";
+
+class Engine {
+ public:
+  explicit Engine(std::string mediumDir) : m_medium(std::move(mediumDir)) {}
+  ~Engine() { UnloadLibrary(); }
+
+  int Run();
+
+ private:
+  void Report(const std::string& line);
+  int Stop(int code, const std::string& message);
+  std::string Medium(const std::string& name) const { return m_medium + name; }
+  int CheckCabinets();
+  int LoadLibrary();
+  int RefuseIfRunning(const InstallStep& step);
+  int FindInstallation(const InstallStep& step);
+  int Unpack();
+  int UpdateSettings();
+  int RestoreInfo(const InstallStep& step);
+  void UnloadLibrary();
+
+  std::string m_medium;  // the engine's directory, with a trailing backslash
+  InstallDescription m_description;
+  std::vector<std::vector<CabinetFile>> m_cabinetFiles;  // of m_description.cabinets
+  std::vector<CabinetFile> m_libraryFiles;
+  std::string m_libraryDir;
+  void* m_library = nullptr;
+  FindQuorvexCall m_findQuorvex = nullptr;
+  IsQuorvexInDirectoryCall m_isQuorvexInDirectory = nullptr;
+  IsQuorvexRunningCall m_isQuorvexRunning = nullptr;
+  DoUpdateCall m_doUpdate = nullptr;
+  DoRestoreInfoCall m_doRestoreInfo = nullptr;
+  std::string m_installDir;
+};
+
+void Engine::Report(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  // A medium that cannot be written (a CD) keeps no log.
+  if (FILE* log = std::fopen(Medium("SETUP.LOG").c_str(), "ab")) {
+    std::fprintf(log, "%s\r\n", line.c_str());
+    std::fclose(log);
+  }
+}
+
+int Engine::Stop(int code, const std::string& message) {
+  Report("Setup stopped: " + message);
+  return code;
+}
+
+int Engine::CheckCabinets() {
+  std::vector<std::string> names{m_description.libraryCabinet};
+  names.insert(names.end(), m_description.cabinets.begin(), m_description.cabinets.end());
+  m_cabinetFiles.assign(m_description.cabinets.size(), {});
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::vector<CabinetFile>& files = i == 0 ? m_libraryFiles : m_cabinetFiles[i - 1];
+    std::string fault;
+    // Looked for by the platform's own rules, so "DATA2.CAB" finds data2.cab.
+    if (!CheckCabinet(Medium(names[i]).c_str(), &files, &fault)) {
+      Report("check " + names[i] + ": " + fault);
+      return Stop(kBadMedium, "the cabinet " + names[i] + " on the installation medium is " + fault + "." + kNothingChanged);
+    }
+    Report("check " + names[i] + ": " + std::to_string(files.size()) + " files, whole");
+  }
+  return kInstalled;
+}
+
+int Engine::LoadLibrary() {
+  char windows[plat::kPathSize];
+  if (!plat::WindowsDirectory(windows, sizeof windows)) return Stop(kStopped, "no Windows directory.");
+  m_libraryDir = std::string(windows) + "\\TEMP\\QVPSETUP.TMP";
+  plat::MakeDirectory((std::string(windows) + "\\TEMP").c_str());
+  plat::MakeDirectory(m_libraryDir.c_str());
+  std::string fault;
+  if (!UnpackCabinet(Medium(m_description.libraryCabinet).c_str(), m_libraryFiles, m_libraryDir.c_str(), nullptr, &fault)) {
+    return Stop(kStopped, fault + "." + kNothingChanged);
+  }
+  // By file name, as LoadLibrary takes a name without an extension.
+  const std::string library = m_libraryDir + "\\" + m_description.libraryName + ".DLL";
+  m_library = plat::LoadModule(library.c_str());
+  if (m_library == nullptr) return Stop(kStopped, "cannot load " + library + "." + kNothingChanged);
+  m_findQuorvex = reinterpret_cast<FindQuorvexCall>(plat::ModuleExport(m_library, "FindQuorvex"));
+  m_isQuorvexInDirectory = reinterpret_cast<IsQuorvexInDirectoryCall>(plat::ModuleExport(m_library, "IsQuorvexInDirectory"));
+  m_isQuorvexRunning = reinterpret_cast<IsQuorvexRunningCall>(plat::ModuleExport(m_library, "IsQuorvexRunning"));
+  m_doUpdate = reinterpret_cast<DoUpdateCall>(plat::ModuleExport(m_library, "DoUpdate"));
+  m_doRestoreInfo = reinterpret_cast<DoRestoreInfoCall>(plat::ModuleExport(m_library, "DoRestoreInfo"));
+  if (!m_findQuorvex || !m_isQuorvexInDirectory || !m_isQuorvexRunning || !m_doUpdate || !m_doRestoreInfo) {
+    return Stop(kStopped, library + " lacks an export." + kNothingChanged);
+  }
+  Report("load " + m_description.libraryName + ": bound by plain name");
+  return kInstalled;
+}
+
+void Engine::UnloadLibrary() {
+  if (m_library != nullptr) plat::UnloadModule(m_library);
+  m_library = nullptr;
+  if (m_libraryDir.empty()) return;
+  for (const CabinetFile& file : m_libraryFiles) plat::DeleteFileAt((m_libraryDir + "\\" + file.name).c_str());
+  plat::RemoveDirectoryAt(m_libraryDir.c_str());
+  m_libraryDir.clear();
+}
+
+int Engine::RefuseIfRunning(const InstallStep& step) {
+  const int running = m_isQuorvexRunning();
+  Report("IsQuorvexRunning() = " + std::to_string(running));
+  return running != 0 ? Stop(kRefused, step.text) : kInstalled;
+}
+
+int Engine::FindInstallation(const InstallStep& step) {
+  if (step.arguments.empty()) return Stop(kStopped, "find-installation names no directory.");
+  char found[plat::kPathSize] = "";
+  const int result = m_findQuorvex(found);
+  Report("FindQuorvex() = " + std::to_string(result) + (result != 0 ? " \"" + std::string(found) + "\"" : ""));
+  std::string dir;
+  if (result != 0) {
+    dir = found;
+  } else {
+    for (const std::string& candidate : step.arguments) {
+      const int in = m_isQuorvexInDirectory(candidate.c_str());
+      Report("IsQuorvexInDirectory(\"" + candidate + "\") = " + std::to_string(in));
+      if (in != 0) {
+        dir = candidate;
+        break;
+      }
+    }
+  }
+  if (dir.empty()) {
+    dir = step.arguments[0];
+    Report("no installation found: a new one");
+  }
+  // One spelling, as both engines give it: no trailing backslash but on a drive's root.
+  if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+  m_installDir = dir;
+  Report("installation directory: " + m_installDir);
+  return kInstalled;
+}
+
+int Engine::Unpack() {
+  // The installation directory and every directory above it.
+  for (std::size_t at = m_installDir.find('\\', 3); ; at = m_installDir.find('\\', at + 1)) {
+    const std::string dir = m_installDir.substr(0, at);
+    if (!plat::IsDirectory(dir.c_str())) plat::MakeDirectory(dir.c_str());
+    if (at == std::string::npos) break;
+  }
+  std::size_t total = 0;
+  for (const auto& files : m_cabinetFiles) total += files.size();
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < m_description.cabinets.size(); ++i) {
+    const std::string& name = m_description.cabinets[i];
+    std::string fault;
+    const bool ok = UnpackCabinet(Medium(name).c_str(), m_cabinetFiles[i], m_installDir.c_str(),
+                                  [&](const CabinetFile& file) {
+                                    ++done;
+                                    std::printf("  [%3u%%] %s\n", static_cast<unsigned>(done * 100 / total), file.name.c_str());
+                                  },
+                                  &fault);
+    if (!ok) return Stop(kStopped, "unpacking " + name + ": " + fault + ".");
+    Report("unpack " + name + ": " + std::to_string(m_cabinetFiles[i].size()) + " files");
+  }
+  return kInstalled;
+}
+
+int Engine::UpdateSettings() {
+  char windows[plat::kPathSize];
+  if (!plat::WindowsDirectory(windows, sizeof windows)) return Stop(kStopped, "no Windows directory.");
+  const int result = m_doUpdate(windows);
+  Report("DoUpdate(\"" + std::string(windows) + "\") = " + std::to_string(result));
+  return kInstalled;
+}
+
+int Engine::RestoreInfo(const InstallStep& step) {
+  const int registerSamples = step.arguments.empty() ? 0 : std::atoi(step.arguments[0].c_str());
+  std::string medium = m_medium;
+  if (medium.size() > 3) medium.pop_back();
+  const int result = m_doRestoreInfo(medium.c_str(), m_installDir.c_str(), registerSamples);
+  Report("DoRestoreInfo(\"" + medium + "\", \"" + m_installDir + "\", " + std::to_string(registerSamples) +
+         ") = " + std::to_string(result));
+  return kInstalled;
+}
+
+int Engine::Run() {
+  std::string fault;
+  if (!ReadInstallDescription(Medium("SETUP.INS").c_str(), &m_description, &fault)) {
+    return Stop(kBadMedium, "SETUP.INS: " + fault + "." + kNothingChanged);
+  }
+  Report(m_description.title);
+  if (const char* preload = std::getenv("QVP_ENGINE_PRELOAD")) plat::LoadModule(preload);
+  for (const InstallStep& step : m_description.steps) {
+    int code = kInstalled;
+    if (step.what == "check-cabinets") {
+      code = CheckCabinets();
+    } else if (step.what == "load-library") {
+      code = LoadLibrary();
+    } else if (m_library == nullptr) {
+      code = Stop(kStopped, "the step " + step.what + " comes before load-library.");
+    } else if (step.what == "refuse-if-running") {
+      code = RefuseIfRunning(step);
+    } else if (step.what == "find-installation") {
+      code = FindInstallation(step);
+    } else if (step.what == "unpack") {
+      code = m_installDir.empty() ? Stop(kStopped, "unpack comes before find-installation.") : Unpack();
+    } else if (step.what == "update-settings") {
+      code = UpdateSettings();
+    } else if (step.what == "restore-info") {
+      code = m_installDir.empty() ? Stop(kStopped, "restore-info comes before find-installation.") : RestoreInfo(step);
+    } else {
+      code = Stop(kStopped, "SETUP.INS has a step of no known kind: " + step.what + ".");
+    }
+    if (code != kInstalled) return code;
+  }
+  Report("Setup has finished.");
+  return kInstalled;
+}
+
+}  // namespace
+
+int main() {
+  char self[plat::kPathSize] = "";
+  if (!plat::OwnProgramPath(self, sizeof self)) {
+    std::fprintf(stderr, "Setup cannot tell where it was started from.\n");
+    return kStopped;
+  }
+  // The description and the cabinets lie beside the program.
+  std::string medium = self;
+  const std::size_t cut = medium.find_last_of("\\/");
+  medium.erase(cut == std::string::npos ? 0 : cut + 1);
+  Engine engine(medium);
+  return engine.Run();
+}
