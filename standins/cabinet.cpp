@@ -187,9 +187,8 @@ bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string
     if (total - at < 2 || !in.ReadAll(fixed, 2)) return Fail(fault, "cut short (file " + std::to_string(i + 1) + ")");
     const unsigned nameLength = static_cast<unsigned>(GetLittleEndian(fixed, 2));
     at += 2;
-    if (nameLength == 0 || nameLength > kMostNameLength || total - at < nameLength + 12ull) {
-      return Fail(fault, "damaged (file " + std::to_string(i + 1) + ")");
-    }
+    if (nameLength == 0 || nameLength > kMostNameLength) return Fail(fault, "damaged (file " + std::to_string(i + 1) + ")");
+    if (total - at < nameLength + 12ull) return Fail(fault, "cut short (file " + std::to_string(i + 1) + ")");
     CabinetFile file;
     file.name.resize(nameLength);
     if (!in.ReadAll(&file.name[0], nameLength) || !in.ReadAll(fixed, 12)) return Fail(fault, "cannot be read");

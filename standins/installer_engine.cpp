@@ -21,6 +21,7 @@
 #include "setupext/exports.h"
 #include "standins/cabinet.h"
 #include "standins/install_description.h"
+#include "standins/sample_medium.h"
 
 namespace {
 
@@ -60,16 +61,24 @@ class Engine {
   DoUpdateCall m_doUpdate = nullptr;
   DoRestoreInfoCall m_doRestoreInfo = nullptr;
   std::string m_installDir;
+  std::string m_log;
+  bool m_logRead = false;
 };
 
 void Engine::Report(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-  // A medium that cannot be written (a CD) keeps no log.
-  if (FILE* log = std::fopen(Medium("SETUP.LOG").c_str(), "ab")) {
-    std::fprintf(log, "%s\r\n", line.c_str());
-    std::fclose(log);
+  // Appended to what earlier runs wrote; a medium that cannot be written (a CD) keeps no log.
+  if (!m_logRead) {
+    m_logRead = true;
+    plat::FileView view{nullptr, 0, nullptr};
+    if (plat::Files().map_whole_file(Medium("SETUP.LOG").c_str(), &view)) {
+      m_log.assign(reinterpret_cast<const char*>(view.bytes), view.size);
+      plat::Files().unmap(&view);
+    }
   }
+  m_log += line + "\r\n";
+  WriteWholeFile(Medium("SETUP.LOG"), m_log);
 }
 
 int Engine::Stop(int code, const std::string& message) {

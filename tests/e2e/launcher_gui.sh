@@ -15,52 +15,11 @@ scratch=$(drive_d "$WINEPREFIX")/e2e-gui
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
-display=
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-# The display answers before it is fully up; a Wine program started too early gets no window.
-sleep 2
+start_display
 
 make_medium() {
   wine 'P:\MakeMedium.exe' "D:\\e2e-gui\\$1" >/dev/null 2>&1 || return 1
   echo "$scratch/$1"
-}
-
-# wait_window TITLE: the id of the first window with that title, within 20 seconds.
-wait_window() {
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    if [ -n "$id" ]; then
-      sleep 0.5  # let it settle before it is answered
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# press WINDOW KEY: the window gets the focus, then the key is typed as a user types it.
-press() {
-  xdotool windowfocus "$1" 2>/dev/null
-  sleep 0.3
-  xdotool key "$2" 2>/dev/null
-}
-
-# wait_exit PID: true when the process ended within 30 seconds.
-wait_exit() {
-  for _ in $(seq 300); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # click WINDOW X Y: a mouse click at a point of the dialog given in dialog units, or at the

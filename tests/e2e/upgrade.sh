@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# End to end, both builds: the upgrade scenario (version 3 installed, the medium of version 4),
+# "Install" chosen in the real SetupQVP, the installer engine (NSIS on Windows, the stand-in on
+# Linux) loading InstQVP and calling it, and the machine checked afterwards against the rules.
+# Then a bad medium, or the package running: a clear message and the machine as it was.
+# usage: upgrade.sh BIN-DIR native|wine ARTEFACT-DIR  (QVP_PREFIX or WINEPREFIX: the machine)
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+kind=$2
+artefacts=$3/upgrade-$kind
+here=$(dirname "$0")
+. "$here/lib.sh"
+mkdir -p "$artefacts"
+if [ "$kind" = wine ]; then
+  : "${WINEPREFIX:?the test machine}"
+  export WINEDEBUG=-all
+  machine=$WINEPREFIX
+  tarn=$bin/TarnModule.dll
+  start_display
+else
+  : "${QVP_PREFIX:?the test machine}"
+  machine=$QVP_PREFIX
+  tarn=$bin/TarnModule.so
+fi
+drive_c=$(readlink -f "$machine/dosdevices/c:")
+scratch=$(drive_d "$machine")/e2e-upgrade
+
+# tool PROGRAM ARGS...: one of the build's programs, on the machine.
+tool() {
+  if [ "$kind" = wine ]; then wine "P:\\$1.exe" "${@:2}" 2>/dev/null | tr -d '\r'; else "$bin/$1" "${@:2}"; fi
+}
+
+# fresh_scenario NAME: the machine as the scenario lays it out, and its medium at
+# D:\e2e-upgrade\NAME; prints the medium's host path. What an earlier case left goes first.
+fresh_scenario() {
+  rm -rf "$drive_c/QUORVEX32" "$drive_c/QUORVEX4" "$drive_c/PLANT" "$scratch/$1" "$scratch/$1.FILES"
+  rm -f "$drive_c"/windows/QV*.INI "$drive_c"/windows/qv*.ini
+  mkdir -p "$scratch"
+  tool MakeScenario make "D:\\e2e-upgrade\\$1" >/dev/null || return 1
+  echo "$scratch/$1"
+}
+
+# run_engine MEDIUM [ENV...]: the medium's SETUP.EXE, silent, in its own directory; its status.
+run_engine() {
+  local medium=$1
+  shift
+  if [ "$kind" = wine ]; then
+    (cd "$medium" && env "$@" wine SETUP.EXE /S >/dev/null 2>&1)
+  else
+    (cd "$medium" && env "$@" ./SETUP.EXE /S >/dev/null 2>&1)
+  fi
+}
+
+log_of() { tr -d '\r' <"$1/SETUP.LOG"; }
+
+expected_log() {  # expected_log MEDIUM-DIR-ON-THE-MACHINE FIND-LINES...
+  local medium=$1
+  shift
+  printf '%s\n' "Quorvex32-Programming 4 Setup" "check data1.cab: 1 files, whole" \
+    "check data2.cab: 22 files, whole" "check data3.cab: 43 files, whole" \
+    "load InstQVP: bound by plain name" "IsQuorvexRunning() = 0" "$@" \
+    "installation directory: C:\\QUORVEX32" "unpack data2.cab: 22 files" "unpack data3.cab: 43 files" \
+    "DoUpdate(\"C:\\windows\") = 0" "DoRestoreInfo(\"$medium\", \"C:\\QUORVEX32\", 1) = 0" "Setup has finished."
+}
+
+# --- Install, through the launcher, as a user does it.
+medium=$(fresh_scenario install)
+check "[install] the scenario is laid out" test -n "$medium" -a -f "$medium/SETUP.EXE"
+if [ "$kind" = wine ]; then
+  (cd "$medium" && wine 'P:\SetupQVP.exe' >/dev/null 2>&1) &
+  launcher=$!
+  dialog=$(wait_window "Setup Quorvex32-Programming")
+  check "[install] the launcher's dialog appeared" test -n "$dialog"
+  press "$dialog" Return
+  installer=$(wait_window "Quorvex32-Programming 4 Setup.*")
+  check "[install] the NSIS installer's window appeared" test -n "$installer"
+  import -window root "$artefacts/installer.png" 2>/dev/null
+  for _ in $(seq 900); do kill -0 "$launcher" 2>/dev/null || break; sleep 0.1; done
+  check "[install] the launcher ended once the installer had" wait_exit "$launcher"
+else
+  (cd "$medium" && printf i | "$bin/SetupQVP" >"$artefacts/install.out" 2>&1)
+  check "[install] the launcher ends with status 0" test $? -eq 0
+fi
+log_of "$medium/STANDARD" >"$artefacts/install.log" 2>/dev/null
+expected_log "D:\\e2e-upgrade\\install\\STANDARD" "FindQuorvex() = 0" \
+  "IsQuorvexInDirectory(\"C:\\QUORVEX4\") = 0" "IsQuorvexInDirectory(\"C:\\QUORVEX32\") = 1" >"$artefacts/install.expected"
+check "[install] the engine reported each call and its result, as the rules say" \
+  diff "$artefacts/install.expected" "$artefacts/install.log"
+tool MakeScenario check 'C:\QUORVEX32' >"$artefacts/install.check"
+check "[install] settings carried, old files retired, shared files kept, APPLETS rewritten, nothing else touched" \
+  grep -qx "The machine is as the rules say." "$artefacts/install.check" || cat "$artefacts/install.check"
+tool MakeScenario summary 'C:\QUORVEX32' >"$artefacts/install.summary"
+check "[install] no installation was made in the default directory" test ! -e "$drive_c/QUORVEX4"
+
+# --- Once more over the new version: the locator now finds it by its marker file.
+run_engine "$medium/STANDARD"
+check "[again] the engine ends with status 0" test $? -eq 0
+log_of "$medium/STANDARD" | tail -n +16 >"$artefacts/again.log"
+expected_log "D:\\e2e-upgrade\\install\\STANDARD" "FindQuorvex() = 1 \"C:\\QUORVEX32\\\"" >"$artefacts/again.expected"
+check "[again] FindQuorvex found the installation" diff "$artefacts/again.expected" "$artefacts/again.log"
+check "[again] the machine is still as the rules say" \
+  sh -c "[ \"\$1\" = 'The machine is as the rules say.' ]" _ "$(tool MakeScenario check 'C:\QUORVEX32' | head -1)"
+
+# --- A bad medium, or the package running: stopped with a clear message, nothing changed.
+# case: NAME STATUS MESSAGE-START SPOIL-COMMAND
+bad_cases=(
+  "damaged-cabinet|2|Setup stopped: the cabinet data3.cab on the installation medium is damaged: |flip_byte data3.cab"
+  "cut-cabinet|2|Setup stopped: the cabinet data2.cab on the installation medium is cut short|cut data2.cab"
+  "missing-cabinet|2|Setup stopped: the cabinet data2.cab on the installation medium is missing. Nothing on this computer has been changed.|rm -f data2.cab"
+  "damaged-library-cabinet|2|Setup stopped: the cabinet data1.cab on the installation medium is not a cabinet|flip_first_byte data1.cab"
+  "package-running|1|Setup stopped: Quorvex32-Programming is running. Close it, then start Setup again.|tarn"
+)
+flip_byte() { local size; size=$(stat -c %s "$1"); printf '\377' | dd of="$1" bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null; }
+flip_first_byte() { printf 'X' | dd of="$1" bs=1 seek=0 conv=notrunc 2>/dev/null; }
+cut() { truncate -s $(($(stat -c %s "$1") * 2 / 3)) "$1"; }
+tarn() { cp "$tarn" "$drive_c/QUORVEX32/BIN/TARN400.DLL"; }
+for row in "${bad_cases[@]}"; do
+  IFS='|' read -r name status message spoil <<<"$row"
+  medium=$(fresh_scenario "$name")
+  (cd "$medium" && $spoil)
+  env=()
+  [ "$name" = package-running ] && env=(QVP_ENGINE_PRELOAD='C:\QUORVEX32\BIN\TARN400.DLL')
+  tool MakeScenario describe 'C:\QUORVEX32' >"$artefacts/$name.before"
+  run_engine "$medium" "${env[@]}"
+  code=$?
+  tool MakeScenario describe 'C:\QUORVEX32' >"$artefacts/$name.after"
+  log_of "$medium" >"$artefacts/$name.log" 2>/dev/null
+  check "[$name] the engine ends with status $status" test "$code" -eq "$status"
+  check "[$name] it says why: '$message'" sh -c 'tail -1 "$1" | grep -qF -- "$2"' _ "$artefacts/$name.log" "$message"
+  check "[$name] the old installation and its settings are as they were" \
+    cmp -s "$artefacts/$name.before" "$artefacts/$name.after"
+  check "[$name] nothing was unpacked anywhere" test ! -e "$drive_c/QUORVEX4" -a ! -e "$drive_c/QUORVEX32/README4.TXT"
+done
+finish
