@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The same upgrade on both builds: the scenario laid out on a Linux test machine and on a Wine
+# one, the stand-in engine run on the first and the NSIS installer on the second, and the two
+# machines compared afterwards, file by file and INI by INI, and the two engines' reports line
+# by line. They must be the same.
+# usage: upgrade_compare.sh NATIVE-BIN-DIR WIN32-BIN-DIR WORK-DIR
+# Exit code 77 (skipped) when the Linux build is not there to compare with.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+if [ ! -x "$1/MakeScenario" ] || [ ! -x "$1/StandinInstaller" ]; then
+  echo "skipped: no Linux build in $1 to compare with (build the native preset first)"
+  exit 77
+fi
+native_bin=$(cd "$1" && pwd)
+win32_bin=$(cd "$2" && pwd)
+mkdir -p "$3"
+work=$(cd "$3" && pwd)/upgrade-compare
+rm -rf "$work"
+mkdir -p "$work"
+machine_maker=$here/../machine/make-test-machine
+
+# Linux: the stand-in engine.
+native=$work/native-machine
+bash "$machine_maker" "$native" native "$work/native-results" "$native_bin" >/dev/null 2>&1
+QVP_PREFIX=$native "$native_bin/MakeScenario" make 'D:\MEDIUM' >/dev/null
+medium=$(drive_d "$native")/MEDIUM
+(cd "$medium" && QVP_PREFIX=$native ./SETUP.EXE /S >/dev/null 2>&1)
+check "the stand-in engine installed" test $? -eq 0
+QVP_PREFIX=$native "$native_bin/MakeScenario" describe 'C:\QUORVEX32' >"$work/native.machine"
+tr -d '\r' <"$medium/SETUP.LOG" >"$work/native.log"
+
+# Windows: the NSIS installer under Wine.
+wine_machine=$work/wine-machine
+bash "$machine_maker" "$wine_machine" wine "$work/wine-results" "$win32_bin" >/dev/null 2>&1
+export WINEPREFIX=$wine_machine WINEARCH=win32 WINEDEBUG=-all
+wine 'P:\MakeScenario.exe' make 'D:\MEDIUM' >/dev/null 2>&1
+medium=$(drive_d "$wine_machine")/MEDIUM
+(cd "$medium" && wine SETUP.EXE /S >/dev/null 2>&1)
+check "the NSIS installer installed" test $? -eq 0
+wine 'P:\MakeScenario.exe' describe 'C:\QUORVEX32' 2>/dev/null | tr -d '\r' >"$work/wine.machine"
+tr -d '\r' <"$medium/SETUP.LOG" >"$work/wine.log"
+bash "$machine_maker" "$wine_machine" stop
+
+check "the machine has files and settings to compare" grep -q 'QV400.INI \[APPLETS\]' "$work/native.machine"
+check "the two machines are the same, file by file and INI by INI" diff "$work/native.machine" "$work/wine.machine"
+check "the two engines made the same calls with the same results" diff "$work/native.log" "$work/wine.log"
+finish

@@ -1,0 +1,277 @@
+// The data cabinets of the upgrade medium and the installation's description: a cabinet made
+// and unpacked again, every kind of damage told before anything is unpacked, unpacking that
+// never writes through another name of a file, and the description's lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "setupext/manifest_walk.h"
+#include "standins/cabinet.h"
+#include "standins/install_description.h"
+#include "standins/sample_medium.h"
+#include "tests/unit/test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// A cabinet of three files: one in a subdirectory, one empty, one of several copy passes.
+struct SmallCabinet {
+  std::string dir;
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> files;
+};
+
+SmallCabinet MakeSmallCabinet(const std::string& name) {
+  SmallCabinet cab;
+  cab.dir = FreshDir(name);
+  cab.path = cab.dir + "data2.cab";
+  std::string big;
+  for (int i = 0; big.size() < 200000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  cab.files = {{"README4.TXT", "Quorvex32-Programming 4\r\n"}, {"BIN\\EMPTY.DAT", ""}, {"BIN\\SUB\\BIG.DLL", big}};
+  std::vector<CabinetSource> sources;
+  for (std::size_t i = 0; i < cab.files.size(); ++i) {
+    const std::string source = cab.dir + "source" + std::to_string(i);
+    EXPECT_TRUE(WriteFile(source, cab.files[i].second));
+    sources.push_back({cab.files[i].first, source});
+  }
+  std::string fault;
+  EXPECT_TRUE(WriteCabinet(cab.path.c_str(), sources, &fault)) << fault;
+  return cab;
+}
+
+void PutLittleEndian(std::string* bytes, std::size_t at, unsigned long long value, int width) {
+  for (int i = 0; i < width; ++i) (*bytes)[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+TEST(Cabinet, Crc32IsTheCrcOfZipAndPng) {
+  EXPECT_EQ(0xCBF43926u, Crc32(0, "123456789", 9));
+  EXPECT_EQ(0u, Crc32(0, "", 0));
+  // Continued over pieces as over the whole.
+  EXPECT_EQ(Crc32(0, "123456789", 9), Crc32(Crc32(0, "1234", 4), "56789", 5));
+}
+
+TEST(Cabinet, WhatIsPackedIsUnpackedByteForByte) {
+  const SmallCabinet cab = MakeSmallCabinet("cabinet-round-trip");
+  std::vector<CabinetFile> files;
+  std::string fault;
+  ASSERT_TRUE(CheckCabinet(cab.path.c_str(), &files, &fault)) << fault;
+  ASSERT_EQ(cab.files.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(cab.files[i].first, files[i].name);
+    EXPECT_EQ(cab.files[i].second.size(), files[i].size);
+  }
+  const std::string target = cab.dir + "INSTALL";
+  ASSERT_EQ(0, plat::MakeDirectory(target.c_str()));
+  std::vector<std::string> told;
+  ASSERT_TRUE(UnpackCabinet(cab.path.c_str(), files, target.c_str(),
+                            [&told](const CabinetFile& file) { told.push_back(file.name); }, &fault))
+      << fault;
+  for (std::size_t i = 0; i < cab.files.size(); ++i) {
+    SCOPED_TRACE(cab.files[i].first);
+    EXPECT_EQ(cab.files[i].first, told[i]);
+    EXPECT_EQ(cab.files[i].second, ReadFile(target + "\\" + cab.files[i].first).value_or("(missing)"));
+  }
+}
+
+// Each kind of damage, made in the bytes of a good cabinet: the check says what is wrong.
+TEST(Cabinet, DamageIsToldBeforeAnythingIsUnpacked) {
+  const SmallCabinet cab = MakeSmallCabinet("cabinet-damage");
+  const std::string good = ReadFile(cab.path).value();
+  const std::size_t firstName = 12 + 2;           // after the header and the first name's length
+  const std::size_t firstSize = firstName + 11;   // after "README4.TXT"
+  const std::size_t firstBytes = firstSize + 12;  // after the size and the CRC
+  struct DamageCase {
+    const char* what;
+    std::string bytes;
+    const char* fault;
+  };
+  auto patched = [&good](std::size_t at, const std::string& with) {
+    std::string bytes = good;
+    bytes.replace(at, with.size(), with);
+    return bytes;
+  };
+  auto sized = [&good](std::size_t at, unsigned long long value) {
+    std::string bytes = good;
+    PutLittleEndian(&bytes, at, value, 8);
+    return bytes;
+  };
+  auto counted = [&good](unsigned long long count) {
+    std::string bytes = good;
+    PutLittleEndian(&bytes, 8, count, 4);
+    return bytes;
+  };
+  const DamageCase cases[] = {
+      {"a flipped byte in a file", patched(good.size() - 1000, "#"), "damaged: BIN\\SUB\\BIG.DLL does not match its checksum"},
+      {"a flipped byte in the first file", patched(firstBytes, "q"), "damaged: README4.TXT does not match its checksum"},
+      {"another format", patched(0, "PK"), "not a cabinet (damaged header)"},
+      {"shorter than a header", good.substr(0, 10), "not a cabinet (damaged header)"},
+      {"cut in a file's bytes", good.substr(0, good.size() - 1), "cut short in BIN\\SUB\\BIG.DLL"},
+      {"cut in a file's header", good.substr(0, firstBytes - 3), "cut short (file 1)"},
+      {"a byte after the last file", good + "x", "damaged (bytes after its last file)"},
+      {"a count beyond its files", counted(4), "cut short (file 4)"},
+      {"a count short of its files", counted(2), "damaged (bytes after its last file)"},
+      {"an empty name", patched(12, std::string(2, '\0')), "damaged (file 1)"},
+      {"a name longer than a path", patched(12, std::string("\xFF\xFF", 2)), "damaged (file 1)"},
+      {"a name leaving the directory", patched(firstName, "..\\DME4.TXT"), "a '.' or '..' part"},
+      {"a name with a drive", patched(firstName, "C:"), "a drive, a colon or a wildcard"},
+      {"an absolute name", patched(firstName, "\\"), "an empty part: an absolute or UNC path"},
+      {"a device name", patched(firstName, "NUL\\ME4.TXT"), "a device name"},
+      {"a size past the end", sized(firstSize, 1ull << 40), "cut short in README4.TXT"},
+      // A reader that kept 32 bits of the size would take the file's real length and pass it.
+      {"a size 4 GiB too large", sized(firstSize, (1ull << 32) + 25), "cut short in README4.TXT"},
+      {"the largest size", sized(firstSize, ~0ull), "cut short in README4.TXT"},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = cab.dir + "damaged.cab";
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    std::vector<CabinetFile> files;
+    std::string fault;
+    EXPECT_FALSE(CheckCabinet(path.c_str(), &files, &fault));
+    EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+  }
+  std::vector<CabinetFile> files;
+  std::string fault;
+  EXPECT_FALSE(CheckCabinet((cab.dir + "none.cab").c_str(), &files, &fault));
+  EXPECT_EQ("missing", fault);
+}
+
+TEST(Cabinet, OnlyPlainRelativeNamesArePacked) {
+  const std::string dir = FreshDir("cabinet-names");
+  ASSERT_TRUE(WriteFile(dir + "source", "bytes"));
+  const char* const refused[] = {"..\\OUT.TXT", "BIN\\..\\..\\OUT.TXT", "C:\\OUT.TXT", "\\OUT.TXT", "BIN\\\\X", "A*.TXT", "NUL", ""};
+  for (const char* name : refused) {
+    SCOPED_TRACE(name);
+    std::string fault;
+    EXPECT_FALSE(WriteCabinet((dir + "out.cab").c_str(), {{name, dir + "source"}}, &fault));
+    EXPECT_FALSE(fault.empty());
+  }
+  std::string fault;
+  EXPECT_FALSE(WriteCabinet((dir + "out.cab").c_str(), {{"A.TXT", dir + "no-such-source"}}, &fault));
+  EXPECT_NE(std::string::npos, fault.find("cannot read")) << fault;
+}
+
+// A name in the target that is one of several names of a file (a hard link into the user's
+// data) gets a file of its own: the other name keeps its bytes.
+TEST(Cabinet, UnpackingNeverWritesThroughAnotherNameOfAFile) {
+  const SmallCabinet cab = MakeSmallCabinet("cabinet-links");
+  const std::string target = cab.dir + "INSTALL";
+  ASSERT_EQ(0, plat::MakeDirectory(target.c_str()));
+  ASSERT_EQ(0, plat::MakeDirectory((target + "\\BIN").c_str()));
+  const std::string outside = cab.dir + "users-data.txt";
+  ASSERT_TRUE(WriteFile(outside, "the user's own bytes"));
+  ASSERT_TRUE(plat::MakeHardLink(outside.c_str(), (target + "\\README4.TXT").c_str()));
+  std::vector<CabinetFile> files;
+  std::string fault;
+  ASSERT_TRUE(CheckCabinet(cab.path.c_str(), &files, &fault)) << fault;
+  ASSERT_TRUE(UnpackCabinet(cab.path.c_str(), files, target.c_str(), nullptr, &fault)) << fault;
+  EXPECT_EQ("the user's own bytes", ReadFile(outside).value_or("(missing)"));
+  EXPECT_EQ(cab.files[0].second, ReadFile(target + "\\README4.TXT").value_or("(missing)"));
+}
+
+// A full disk while unpacking: stopped at that file, said so.
+int g_writesLeft = 0;
+int WriteUntilFull(int handle, const void* buffer, unsigned count, int* error) {
+  if (g_writesLeft-- <= 0) {
+    *error = plat::kErrNoSpace;
+    return -1;
+  }
+  return plat::PlatformFileCalls().write(handle, buffer, count, error);
+}
+
+TEST(Cabinet, AFullDiskStopsTheUnpackingWithAReason) {
+  const SmallCabinet cab = MakeSmallCabinet("cabinet-full-disk");
+  const std::string target = cab.dir + "INSTALL";
+  ASSERT_EQ(0, plat::MakeDirectory(target.c_str()));
+  std::vector<CabinetFile> files;
+  std::string fault;
+  ASSERT_TRUE(CheckCabinet(cab.path.c_str(), &files, &fault)) << fault;
+  plat::FileCalls calls = plat::PlatformFileCalls();
+  calls.write = WriteUntilFull;
+  g_writesLeft = 2;  // the first file, then one pass of the big one
+  plat::OverrideFileCalls(&calls);
+  const bool unpacked = UnpackCabinet(cab.path.c_str(), files, target.c_str(), nullptr, &fault);
+  plat::OverrideFileCalls(nullptr);
+  EXPECT_FALSE(unpacked);
+  EXPECT_NE(std::string::npos, fault.find("BIG.DLL: the disk is full")) << fault;
+}
+
+TEST(InstallDescription, StepsFilesAndCabinetsAsWritten) {
+  const std::string text =
+      "# comment\r\n"
+      "title Some Setup\r\n"
+      "library data1.cab InstQVP\r\n"
+      "step check-cabinets\r\n"
+      "step refuse-if-running It runs.  Close it.\r\n"
+      "step find-installation C:\\A C:\\B\r\n"
+      "cabinet data2.cab\r\n"
+      "section \\\r\n"
+      "README.TXT\r\n"
+      "section \\BIN\r\n"
+      "MAIN.EXE built\r\n"
+      "cabinet data3.cab\r\n"
+      "samples \\PROJECTS\r\n"
+      "ONE.PRJ\r\n";
+  InstallDescription d;
+  std::string fault;
+  ASSERT_TRUE(ParseInstallDescription(text, &d, &fault)) << fault;
+  EXPECT_EQ("Some Setup", d.title);
+  EXPECT_EQ("data1.cab", d.libraryCabinet);
+  EXPECT_EQ("InstQVP", d.libraryName);
+  ASSERT_EQ(3u, d.steps.size());
+  EXPECT_EQ("It runs.  Close it.", d.steps[1].text);
+  EXPECT_EQ((std::vector<std::string>{"C:\\A", "C:\\B"}), d.steps[2].arguments);
+  EXPECT_EQ((std::vector<std::string>{"data2.cab", "data3.cab"}), d.cabinets);
+  ASSERT_EQ(3u, d.files.size());
+  EXPECT_EQ("README.TXT", d.files[0].path);
+  EXPECT_EQ("BIN\\MAIN.EXE", d.files[1].path);
+  EXPECT_TRUE(d.files[1].built);
+  EXPECT_EQ("data3.cab", d.files[2].cabinet);
+  EXPECT_EQ("PROJECTS\\ONE.PRJ", d.files[2].path);
+  EXPECT_FALSE(d.files[2].listed);
+  EXPECT_TRUE(d.files[0].listed);
+}
+
+TEST(InstallDescription, WhatIsNotADescriptionIsRefusedWithItsLine) {
+  struct BadCase {
+    const char* text;
+    const char* fault;
+  };
+  const BadCase cases[] = {
+      {"library data1.cab InstQVP\nstep unpack\nFILE.TXT\n", "line 3: a file before the first cabinet"},
+      {"library data1.cab InstQVP\nstep unpack\ncabinet d.cab\nsection BIN\n", "line 4: a section begins with a backslash"},
+      {"library data1.cab InstQVP\nstep unpack\ncabinet d.cab\nA.TXT fancy\n", "line 4: not understood"},
+      {"step unpack\n", "no library line"},
+      {"library data1.cab InstQVP\n", "no steps"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    InstallDescription d;
+    std::string fault;
+    EXPECT_FALSE(ParseInstallDescription(c.text, &d, &fault));
+    EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+  }
+}
+
+// The description the build ships: every file it installs has a plain relative path, and the
+// new main program is made by the build.
+TEST(InstallDescription, TheShippedOneInstallsInsideTheInstallationOnly) {
+  InstallDescription d;
+  std::string fault;
+  ASSERT_TRUE(ReadInstallDescription((std::string(OwnBinDirectory()) + "quorvex4.ins").c_str(), &d, &fault)) << fault;
+  ASSERT_FALSE(d.files.empty());
+  for (const InstallFile& file : d.files) {
+    SCOPED_TRACE(file.path);
+    EXPECT_EQ(nullptr, RelativePathFault(file.path.c_str(), file.path.size()));
+  }
+  bool mainProgramBuilt = false;
+  for (const InstallFile& file : d.files) mainProgramBuilt |= file.built && file.path == "BIN\\QVP4x.EXE";
+  EXPECT_TRUE(mainProgramBuilt);
+}
+
+}  // namespace
