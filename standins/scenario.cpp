@@ -390,7 +390,7 @@ std::string SummarizeUpgrade(const char* installDir) {
     }
     if (!line.empty()) out << "  " << line << "\n";
   };
-  list("Files of version 3 retired", retired);
+  list("Files of version 3 deleted (retired with it, or a sample project's companion file)", retired);
   list("Files of version 3 kept (the new version uses them, or they are the user's)", kept);
   return out.str();
 }
