@@ -239,6 +239,9 @@ bool BuildUpgradeMedium(const char* directory, const char* binDir, const char* e
   if (CopyOneFile(Join(bin, engineName).c_str(), Join(medium, "SETUP.EXE").c_str()) != 0) {
     return Fail(fault, "cannot copy the engine " + Join(bin, engineName));
   }
+  if (CopyOneFile(Join(bin, "QvpMakeDisk.bat").c_str(), Join(medium, "MakeDisk.bat").c_str()) != 0) {
+    return Fail(fault, "cannot copy the disk-making batch file");
+  }
   if (CopyOneFile(Join(bin, kDescriptionName).c_str(), Join(medium, "SETUP.INS").c_str()) != 0) {
     return Fail(fault, "cannot copy the description");
   }

@@ -16,7 +16,8 @@ extern const char kOutsideFile[];    // "C:\PLANT\LINE1.TXT"
 bool BuildOldMachine(std::string* fault);
 
 // Lays out the medium in directory (made when missing): the installer file set with the engine
-// built beside this program as SETUP.EXE (engineName), the setup library packed in data1.cab,
+// built beside this program as SETUP.EXE (engineName), the real disk-making batch file as
+// MakeDisk.bat, the setup library packed in data1.cab,
 // the new version's files packed in the data cabinets by the description (binDir\quorvex4.ins),
 // and the description itself as SETUP.INS.
 bool BuildUpgradeMedium(const char* directory, const char* binDir, const char* engineName, std::string* fault);

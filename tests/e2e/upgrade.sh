@@ -131,4 +131,28 @@ for row in "${bad_cases[@]}"; do
     cmp -s "$artefacts/$name.before" "$artefacts/$name.after"
   check "[$name] nothing was unpacked anywhere" test ! -e "$drive_c/QUORVEX4" -a ! -e "$drive_c/QUORVEX32/README4.TXT"
 done
+# --- Make Disks: the disk-making batch file asks through Pickey, in a terminal, and makes one
+# directory per disk. On Linux through the launcher; under Wine the batch file is run in a
+# console of its own (a GUI program's child has none).
+socket=qvp-upgrade-$$
+trap 'tmux -L "$socket" kill-server 2>/dev/null; [ -n "${xvfb:-}" ] && kill $xvfb 2>/dev/null' EXIT
+medium=$(fresh_scenario make-disks)
+if [ "$kind" = wine ]; then
+  disks=$medium
+  tmux -L "$socket" new-session -d -s disks -x 120 -y 30 \
+    "cd '$medium' && env WINEDEBUG=-all wine cmd /c MakeDisk.bat Drive? Quorvex32-Programming; echo EXIT=\$?; sleep 60"
+else
+  disks=$medium/STANDARD
+  tmux -L "$socket" new-session -d -s disks -x 120 -y 30 "cd '$medium' && '$bin/SetupQVP'; echo EXIT=\$?; sleep 60"
+  wait_screen disks "(M)ake Disks" 100
+  tmux -L "$socket" send-keys -t disks m
+fi
+check "[make-disks] the batch file asks through Pickey" wait_screen disks "[YN]?" 200
+tmux -L "$socket" send-keys -t disks y
+check "[make-disks] the batch file ends" wait_screen disks "EXIT=" 300
+tmux -L "$socket" capture-pane -p -t disks >"$artefacts/make-disks.screen"
+check "[make-disks] it says which disks it made" grep -qF "Made the disks: DISK1 to DISK3." "$artefacts/make-disks.screen"
+check "[make-disks] disk 1 holds the setup programs" test -f "$disks/DISK1/SETUP.EXE" -a -f "$disks/DISK1/SETUP.INS" -a -f "$disks/DISK1/data1.cab"
+check "[make-disks] one disk more for each data cabinet, each whole" \
+  sh -c 'cmp -s "$1/data2.cab" "$1/DISK2/data2.cab" && cmp -s "$1/data3.cab" "$1/DISK3/data3.cab" && [ ! -e "$1/DISK4" ]' _ "$disks"
 finish
