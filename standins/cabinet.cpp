@@ -99,14 +99,16 @@ const char* NameFault(const std::string& name) {
   return RelativePathFault(name.c_str(), name.size());
 }
 
-// Makes every directory on the way to the file at path (a Windows path below base).
-bool MakeDirectoriesFor(const std::string& base, const std::string& name) {
+// Makes every directory on the way to the file name below base. A directory on the way that is
+// a link leads out of the directory unpacked into: nothing is written through it.
+const char* MakeDirectoriesFor(const std::string& base, const std::string& name) {
   for (std::size_t at = name.find_first_of("\\/"); at != std::string::npos; at = name.find_first_of("\\/", at + 1)) {
     const std::string dir = base + name.substr(0, at);
+    if (plat::IsLinkName(dir.c_str())) return "is a link to elsewhere: nothing is written through it";
     if (plat::IsDirectory(dir.c_str())) continue;
-    if (plat::MakeDirectory(dir.c_str()) != 0 && !plat::IsDirectory(dir.c_str())) return false;
+    if (plat::MakeDirectory(dir.c_str()) != 0 && !plat::IsDirectory(dir.c_str())) return "cannot be made";
   }
-  return true;
+  return nullptr;
 }
 
 }  // namespace
@@ -227,7 +229,9 @@ bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, cons
     if (onFile) onFile(file);
     char target[plat::kPathSize];
     if (!JoinPath(target, sizeof target, base, file.name.c_str())) return Fail(fault, file.name + ": the path is too long");
-    if (!MakeDirectoriesFor(base, file.name)) return Fail(fault, std::string("cannot make the directory of ") + target);
+    if (const char* why = MakeDirectoriesFor(base, file.name)) {
+      return Fail(fault, std::string("the directory of ") + target + " " + why);
+    }
     // Skip to the file's bytes: CheckCabinet gave their offsets, in order.
     if (file.offset < at || !in.Stream(file.offset - at, buffer.get(), [](const unsigned char*, unsigned) { return true; })) {
       return Fail(fault, std::string(path) + " changed since it was checked");

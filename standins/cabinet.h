@@ -41,7 +41,7 @@ bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string
 
 // Unpacks a cabinet CheckCabinet passed into targetDir, making directories as needed. A file
 // there of the same name is replaced by a file of its own (never written through a link or a
-// second hard link). onFile is called before each file. False with a reason at the first file
+// second hard link); a directory on the way that is a link stops the unpacking. onFile is called before each file. False with a reason at the first file
 // that cannot be written (the cabinet changed since it was checked counts too).
 bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, const char* targetDir,
                    const std::function<void(const CabinetFile&)>& onFile, std::string* fault);

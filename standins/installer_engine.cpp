@@ -106,9 +106,15 @@ int Engine::CheckCabinets() {
 int Engine::LoadLibrary() {
   char windows[plat::kPathSize];
   if (!plat::WindowsDirectory(windows, sizeof windows)) return Stop(kStopped, "no Windows directory.");
-  m_libraryDir = std::string(windows) + "\\TEMP\\QVPSETUP.TMP";
-  plat::MakeDirectory((std::string(windows) + "\\TEMP").c_str());
-  plat::MakeDirectory(m_libraryDir.c_str());
+  // A directory of this engine's own: made fresh, so that a second engine running at the same
+  // time neither shares nor removes it.
+  const std::string temp = std::string(windows) + "\\TEMP";
+  plat::MakeDirectory(temp.c_str());
+  for (int n = 0; n < 10000 && m_libraryDir.empty(); ++n) {
+    const std::string dir = temp + "\\QVP" + std::to_string(n) + ".TMP";
+    if (plat::MakeDirectory(dir.c_str()) == 0) m_libraryDir = dir;
+  }
+  if (m_libraryDir.empty()) return Stop(kStopped, "no directory of its own in " + temp + "." + kNothingChanged);
   std::string fault;
   if (!UnpackCabinet(Medium(m_description.libraryCabinet).c_str(), m_libraryFiles, m_libraryDir.c_str(), nullptr, &fault)) {
     return Stop(kStopped, fault + "." + kNothingChanged);

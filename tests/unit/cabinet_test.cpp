@@ -174,6 +174,22 @@ TEST(Cabinet, UnpackingNeverWritesThroughAnotherNameOfAFile) {
   EXPECT_EQ(cab.files[0].second, ReadFile(target + "\\README4.TXT").value_or("(missing)"));
 }
 
+// A directory of the target that is a link to elsewhere (D:\\LINKEDQVP\\HELP of the test machine
+// leads to D:\\HELPELSEWHERE): nothing is written through it.
+TEST(Cabinet, NothingIsUnpackedThroughALinkedDirectory) {
+  const std::string dir = FreshDir("cabinet-linked-directory");
+  ASSERT_TRUE(WriteFile(dir + "help", "the new help"));
+  const std::string cabinet = dir + "help.cab";
+  std::string fault;
+  ASSERT_TRUE(WriteCabinet(cabinet.c_str(), {{"HELP\\QVP4.HLP", dir + "help"}}, &fault)) << fault;
+  std::vector<CabinetFile> files;
+  ASSERT_TRUE(CheckCabinet(cabinet.c_str(), &files, &fault)) << fault;
+  ASSERT_TRUE(plat::IsLinkName("D:\\LINKEDQVP\\HELP"));
+  EXPECT_FALSE(UnpackCabinet(cabinet.c_str(), files, "D:\\LINKEDQVP", nullptr, &fault));
+  EXPECT_NE(std::string::npos, fault.find("is a link to elsewhere")) << fault;
+  EXPECT_FALSE(Exists("D:\\HELPELSEWHERE\\QVP4.HLP"));
+}
+
 // A full disk while unpacking: stopped at that file, said so.
 int g_writesLeft = 0;
 int WriteUntilFull(int handle, const void* buffer, unsigned count, int* error) {
