@@ -42,7 +42,10 @@ class Engine {
   std::string Medium(const std::string& name) const { return m_medium + name; }
   int CheckCabinets();
   int LoadLibrary();
+  int ShowString(const InstallStep& step);
   int RefuseIfRunning(const InstallStep& step);
+  // GetString: the library's string id, reported; "" when it has none.
+  std::string LibraryString(const InstallStep& step);
   int FindInstallation(const InstallStep& step);
   int Unpack();
   int UpdateSettings();
@@ -58,6 +61,7 @@ class Engine {
   FindQuorvexCall m_findQuorvex = nullptr;
   IsQuorvexInDirectoryCall m_isQuorvexInDirectory = nullptr;
   IsQuorvexRunningCall m_isQuorvexRunning = nullptr;
+  GetStringCall m_getString = nullptr;
   DoUpdateCall m_doUpdate = nullptr;
   DoRestoreInfoCall m_doRestoreInfo = nullptr;
   std::string m_installDir;
@@ -126,9 +130,10 @@ int Engine::LoadLibrary() {
   m_findQuorvex = reinterpret_cast<FindQuorvexCall>(plat::ModuleExport(m_library, "FindQuorvex"));
   m_isQuorvexInDirectory = reinterpret_cast<IsQuorvexInDirectoryCall>(plat::ModuleExport(m_library, "IsQuorvexInDirectory"));
   m_isQuorvexRunning = reinterpret_cast<IsQuorvexRunningCall>(plat::ModuleExport(m_library, "IsQuorvexRunning"));
+  m_getString = reinterpret_cast<GetStringCall>(plat::ModuleExport(m_library, "GetString"));
   m_doUpdate = reinterpret_cast<DoUpdateCall>(plat::ModuleExport(m_library, "DoUpdate"));
   m_doRestoreInfo = reinterpret_cast<DoRestoreInfoCall>(plat::ModuleExport(m_library, "DoRestoreInfo"));
-  if (!m_findQuorvex || !m_isQuorvexInDirectory || !m_isQuorvexRunning || !m_doUpdate || !m_doRestoreInfo) {
+  if (!m_findQuorvex || !m_isQuorvexInDirectory || !m_isQuorvexRunning || !m_getString || !m_doUpdate || !m_doRestoreInfo) {
     return Stop(kStopped, library + " lacks an export." + kNothingChanged);
   }
   Report("load " + m_description.libraryName + ": bound by plain name");
@@ -144,10 +149,23 @@ void Engine::UnloadLibrary() {
   m_libraryDir.clear();
 }
 
+std::string Engine::LibraryString(const InstallStep& step) {
+  const std::string id = step.arguments.empty() ? "0" : step.arguments[0];
+  char text[256] = "";
+  const int length = m_getString(std::atoi(id.c_str()), text);
+  Report("GetString(" + id + ") = " + std::to_string(length));
+  return text;
+}
+
+int Engine::ShowString(const InstallStep& step) {
+  std::printf("%s\n", LibraryString(step).c_str());
+  return kInstalled;
+}
+
 int Engine::RefuseIfRunning(const InstallStep& step) {
   const int running = m_isQuorvexRunning();
   Report("IsQuorvexRunning() = " + std::to_string(running));
-  return running != 0 ? Stop(kRefused, step.text) : kInstalled;
+  return running != 0 ? Stop(kRefused, LibraryString(step)) : kInstalled;
 }
 
 int Engine::FindInstallation(const InstallStep& step) {
@@ -237,6 +255,8 @@ int Engine::Run() {
       code = LoadLibrary();
     } else if (m_library == nullptr) {
       code = Stop(kStopped, "the step " + step.what + " comes before load-library.");
+    } else if (step.what == "show-string") {
+      code = ShowString(step);
     } else if (step.what == "refuse-if-running") {
       code = RefuseIfRunning(step);
     } else if (step.what == "find-installation") {

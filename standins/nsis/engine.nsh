@@ -63,6 +63,7 @@ Var Found
   !insertmacro QvpNeedExport FindQuorvex
   !insertmacro QvpNeedExport IsQuorvexInDirectory
   !insertmacro QvpNeedExport IsQuorvexRunning
+  !insertmacro QvpNeedExport GetString
   !insertmacro QvpNeedExport DoUpdate
   !insertmacro QvpNeedExport DoRestoreInfo
   !insertmacro QvpReport `load ${QVP_LIBRARY}: bound by plain name`
@@ -75,11 +76,24 @@ Var Found
   ${EndIf}
 !macroend
 
-!macro QvpRefuseIfRunning MESSAGE
+; GetString into $1: its result in $0, the text in $1.
+!macro QvpGetString ID
+  System::Call '$PLUGINSDIR\${QVP_LIBRARY}::GetString(i ${ID}, t .r1) i .r0'
+!macroend
+
+!macro QvpShowString ID
+  !insertmacro QvpGetString ${ID}
+  !insertmacro QvpReport `GetString(${ID}) = $0`
+  DetailPrint `$1`
+!macroend
+
+!macro QvpRefuseIfRunning ID
   System::Call '$PLUGINSDIR\${QVP_LIBRARY}::IsQuorvexRunning() i .r0'
   !insertmacro QvpReport `IsQuorvexRunning() = $0`
   ${If} $0 != 0
-    !insertmacro QvpStop 1 `${MESSAGE}`
+    !insertmacro QvpGetString ${ID}
+    !insertmacro QvpReport `GetString(${ID}) = $0`
+    !insertmacro QvpStop 1 `$1`
   ${EndIf}
 !macroend
 

@@ -58,7 +58,7 @@ expected_log() {  # expected_log MEDIUM-DIR-ON-THE-MACHINE FIND-LINES...
   shift
   printf '%s\n' "Quorvex32-Programming 4 Setup" "check data1.cab: 1 files, whole" \
     "check data2.cab: 22 files, whole" "check data3.cab: 43 files, whole" \
-    "load InstQVP: bound by plain name" "IsQuorvexRunning() = 0" "$@" \
+    "load InstQVP: bound by plain name" "GetString(100) = 255" "IsQuorvexRunning() = 0" "$@" \
     "installation directory: C:\\QUORVEX32" "unpack data2.cab: 22 files" "unpack data3.cab: 43 files" \
     "DoUpdate(\"C:\\windows\") = 0" "DoRestoreInfo(\"$medium\", \"C:\\QUORVEX32\", 1) = 0" "Setup has finished."
 }
@@ -95,7 +95,7 @@ check "[install] no installation was made in the default directory" test ! -e "$
 # --- Once more over the new version: the locator now finds it by its marker file.
 run_engine "$medium/STANDARD"
 check "[again] the engine ends with status 0" test $? -eq 0
-log_of "$medium/STANDARD" | tail -n +16 >"$artefacts/again.log"
+log_of "$medium/STANDARD" | tail -n +17 >"$artefacts/again.log"
 expected_log "D:\\e2e-upgrade\\install\\STANDARD" "FindQuorvex() = 1 \"C:\\QUORVEX32\\\"" >"$artefacts/again.expected"
 check "[again] FindQuorvex found the installation" diff "$artefacts/again.expected" "$artefacts/again.log"
 check "[again] the machine is still as the rules say" \
