@@ -101,6 +101,10 @@ bool MakeHardLink(const char* existing, const char* newName);
 bool SetReadOnly(const char* path, bool readOnly);
 // True when the path names an existing directory.
 bool IsDirectory(const char* path);
+// MoveFileExA with MOVEFILE_REPLACE_EXISTING: the file from takes the name to, in one step,
+// within one drive. Whatever the name to stood for (a file, a link, one of several hard links)
+// loses that name only. False when to is a directory or read-only.
+bool MoveFileOver(const char* from, const char* to);
 // RemoveDirectoryA: true when the directory, which must be empty, was removed.
 bool RemoveDirectoryAt(const char* path);
 

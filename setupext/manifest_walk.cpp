@@ -160,3 +160,19 @@ std::vector<std::string> ManifestStrings(const unsigned char* list, std::size_t 
   }
   return strings;
 }
+
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+

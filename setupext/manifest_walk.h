@@ -58,3 +58,7 @@ const char* RelativePathFault(const char* path, std::size_t length);
 
 // The parts of a manifest list, for showing it: each string up to the list's end.
 std::vector<std::string> ManifestStrings(const unsigned char* list, std::size_t size);
+
+// Text for a terminal or a log: control bytes shown as \xNN, so that a hostile name cannot
+// drive the terminal.
+std::string Printable(const std::string& text);

@@ -17,21 +17,6 @@ const char kUsage[] =
     "       RetirePlan --manifest EXECUTABLE  the manifest the executable carries, or the built-in one\n";
 
 // A manifest's bytes as text a terminal shows as they are: control bytes written as \xNN.
-std::string Printable(const std::string& text) {
-  std::string shown;
-  for (char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 const char* SourceText(const CountedProgram& program, char* buffer, std::size_t size) {
   switch (program.source) {
     case ManifestSource::kResource:

@@ -99,17 +99,35 @@ const char* NameFault(const std::string& name) {
   return RelativePathFault(name.c_str(), name.size());
 }
 
-// Makes every directory on the way to the file name below base. A directory on the way that is
-// a link leads out of the directory unpacked into: nothing is written through it.
+// Null when no directory of path (a Windows path) below its drive's root is a link; else why.
+// A link on the way leads out of the directory unpacked into: nothing is written through it.
+const char* LinkOnTheWay(const std::string& path) {
+  for (std::size_t at = path.find_first_of("\\/", 3);; at = path.find_first_of("\\/", at + 1)) {
+    const std::string dir = path.substr(0, at);
+    if (dir.size() > 3 && plat::IsLinkName(dir.c_str())) return "is reached through a link to elsewhere";
+    if (at == std::string::npos || at + 1 >= path.size()) return nullptr;
+  }
+}
+
+// Makes every directory on the way to the file name below base.
 const char* MakeDirectoriesFor(const std::string& base, const std::string& name) {
   for (std::size_t at = name.find_first_of("\\/"); at != std::string::npos; at = name.find_first_of("\\/", at + 1)) {
     const std::string dir = base + name.substr(0, at);
-    if (plat::IsLinkName(dir.c_str())) return "is a link to elsewhere: nothing is written through it";
     if (plat::IsDirectory(dir.c_str())) continue;
     if (plat::MakeDirectory(dir.c_str()) != 0 && !plat::IsDirectory(dir.c_str())) return "cannot be made";
   }
   return nullptr;
 }
+
+// The target directory with one trailing backslash, or false when it does not fit.
+bool TargetBase(const char* targetDir, char (&base)[plat::kPathSize]) {
+  if (std::strlen(targetDir) >= sizeof base) return false;
+  std::strcpy(base, targetDir);
+  return EnsureTrailingBackslash(base, sizeof base);
+}
+
+// The name a file is written under before it takes its own, in the same directory.
+std::string PendingName(const char* target) { return std::string(target) + ".QVPNEW"; }
 
 }  // namespace
 
@@ -173,9 +191,9 @@ bool WriteCabinet(const char* path, const std::vector<CabinetSource>& sources, s
 bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string* fault) {
   files->clear();
   OpenFile in(path, plat::OpenMode::kReadBinary);
-  if (!in.ok()) return Fail(fault, in.error() == plat::kErrNoEntry ? "missing" : "cannot be read");
+  if (!in.ok()) return Fail(fault, in.error() == plat::kErrNoEntry ? "missing" : "unreadable");
   const long long length = in.length();
-  if (length < 0) return Fail(fault, "cannot be read");
+  if (length < 0) return Fail(fault, "unreadable");
   const unsigned long long total = static_cast<unsigned long long>(length);
   unsigned char fixed[14];
   if (total < 12 || !in.ReadAll(fixed, 12) || std::memcmp(fixed, kMagic, sizeof kMagic) != 0) {
@@ -193,21 +211,21 @@ bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string
     if (total - at < nameLength + 12ull) return Fail(fault, "cut short (file " + std::to_string(i + 1) + ")");
     CabinetFile file;
     file.name.resize(nameLength);
-    if (!in.ReadAll(&file.name[0], nameLength) || !in.ReadAll(fixed, 12)) return Fail(fault, "cannot be read");
+    if (!in.ReadAll(&file.name[0], nameLength) || !in.ReadAll(fixed, 12)) return Fail(fault, "unreadable");
     at += nameLength + 12;
-    if (const char* why = NameFault(file.name)) return Fail(fault, "damaged: \"" + file.name + "\" is " + why);
+    if (const char* why = NameFault(file.name)) return Fail(fault, "damaged: \"" + Printable(file.name) + "\" is " + why);
     file.size = GetLittleEndian(fixed, 8);
     file.crc = static_cast<std::uint32_t>(GetLittleEndian(fixed + 8, 4));
     file.offset = at;
-    if (file.size > total - at) return Fail(fault, "cut short in " + file.name);
+    if (file.size > total - at) return Fail(fault, "cut short in " + Printable(file.name));
     std::uint32_t crc = 0;
     if (!in.Stream(file.size, buffer.get(), [&crc](const unsigned char* bytes, unsigned n) {
           crc = Crc32(crc, bytes, n);
           return true;
         })) {
-      return Fail(fault, "cannot be read");
+      return Fail(fault, "unreadable");
     }
-    if (crc != file.crc) return Fail(fault, "damaged: " + file.name + " does not match its checksum");
+    if (crc != file.crc) return Fail(fault, "damaged: " + Printable(file.name) + " does not match its checksum");
     at += file.size;
     files->push_back(std::move(file));
   }
@@ -215,12 +233,30 @@ bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string
   return true;
 }
 
+bool CheckUnpackTargets(const std::vector<CabinetFile>& files, const char* targetDir, std::string* fault) {
+  char base[plat::kPathSize];
+  if (!TargetBase(targetDir, base)) return Fail(fault, "its path is too long");
+  for (const CabinetFile& file : files) {
+    char target[plat::kPathSize];
+    if (!JoinPath(target, sizeof target, base, file.name.c_str()) || PendingName(target).size() >= plat::kPathSize) {
+      return Fail(fault, file.name + ": the path is too long");
+    }
+    if (const char* why = LinkOnTheWay(target)) return Fail(fault, file.name + " " + why);
+    if (plat::IsDirectory(target)) return Fail(fault, file.name + " is a directory");
+    if (plat::PathExists(target) && !plat::IsLinkName(target)) {
+      // Opened for writing, not changed: a file that is read-only or in use says so now.
+      OpenFile probe(target, plat::OpenMode::kWriteExistingBinary);
+      if (!probe.ok()) return Fail(fault, file.name + " is read-only or in use");
+    }
+  }
+  return true;
+}
+
 bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, const char* targetDir,
                    const std::function<void(const CabinetFile&)>& onFile, std::string* fault) {
   char base[plat::kPathSize];
-  if (std::strlen(targetDir) >= sizeof base) return Fail(fault, "the target directory's path is too long");
-  std::strcpy(base, targetDir);
-  if (!EnsureTrailingBackslash(base, sizeof base)) return Fail(fault, "the target directory's path is too long");
+  if (!TargetBase(targetDir, base)) return Fail(fault, "the target directory's path is too long");
+  if (const char* why = LinkOnTheWay(base)) return Fail(fault, std::string(targetDir) + " " + why);
   OpenFile in(path, plat::OpenMode::kReadBinary);
   if (!in.ok()) return Fail(fault, std::string("cannot read ") + path);
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
@@ -229,26 +265,38 @@ bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, cons
     if (onFile) onFile(file);
     char target[plat::kPathSize];
     if (!JoinPath(target, sizeof target, base, file.name.c_str())) return Fail(fault, file.name + ": the path is too long");
-    if (const char* why = MakeDirectoriesFor(base, file.name)) {
-      return Fail(fault, std::string("the directory of ") + target + " " + why);
-    }
+    if (const char* why = MakeDirectoriesFor(base, file.name)) return Fail(fault, std::string("the directory of ") + target + " " + why);
+    if (const char* why = LinkOnTheWay(target)) return Fail(fault, std::string(target) + " " + why);
     // Skip to the file's bytes: CheckCabinet gave their offsets, in order.
     if (file.offset < at || !in.Stream(file.offset - at, buffer.get(), [](const unsigned char*, unsigned) { return true; })) {
       return Fail(fault, std::string(path) + " changed since it was checked");
     }
-    // A file of its own: the old name goes first, so a link or a second hard link there keeps
-    // what it leads to.
-    if (plat::PathExists(target) && !plat::DeleteFileAt(target)) return Fail(fault, std::string("cannot replace ") + target);
-    OpenFile out(target, plat::OpenMode::kCreateNewBinary);
-    if (!out.ok()) return Fail(fault, std::string("cannot create ") + target);
+    // Written whole under a name of its own, then put in place in one step: the old file stays
+    // as it was until then (a full disk, a signal), and another name of it (a link, a second
+    // hard link) keeps its bytes.
+    const std::string pending = PendingName(target);
+    plat::DeleteFileAt(pending.c_str());
     std::uint32_t crc = 0;
-    if (!in.Stream(file.size, buffer.get(), [&out, &crc](const unsigned char* bytes, unsigned count) {
-          crc = Crc32(crc, bytes, count);
-          return out.WriteAll(bytes, count);
-        })) {
-      return Fail(fault, std::string("cannot write ") + target + (out.error() == plat::kErrNoSpace ? ": the disk is full" : ""));
+    bool written = false;
+    int error = 0;
+    {
+      OpenFile out(pending.c_str(), plat::OpenMode::kCreateNewBinary);
+      if (!out.ok()) return Fail(fault, std::string("cannot create ") + pending);
+      written = in.Stream(file.size, buffer.get(), [&out, &crc](const unsigned char* bytes, unsigned count) {
+        crc = Crc32(crc, bytes, count);
+        return out.WriteAll(bytes, count);
+      });
+      error = out.error();
     }
-    if (crc != file.crc) return Fail(fault, std::string(path) + " changed since it was checked");
+    if (!written || crc != file.crc) {
+      plat::DeleteFileAt(pending.c_str());
+      if (!written) return Fail(fault, std::string("cannot write ") + target + (error == plat::kErrNoSpace ? ": the disk is full" : ""));
+      return Fail(fault, std::string(path) + " changed since it was checked");
+    }
+    if (!plat::MoveFileOver(pending.c_str(), target)) {
+      plat::DeleteFileAt(pending.c_str());
+      return Fail(fault, std::string("cannot replace ") + target + " (read-only or in use)");
+    }
     at = file.offset + file.size;
   }
   return true;

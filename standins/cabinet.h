@@ -39,10 +39,17 @@ bool WriteCabinet(const char* path, const std::vector<CabinetSource>& sources, s
 // files, in cabinet order; false with a reason (naming the file when one is at fault).
 bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string* fault);
 
-// Unpacks a cabinet CheckCabinet passed into targetDir, making directories as needed. A file
-// there of the same name is replaced by a file of its own (never written through a link or a
-// second hard link); a directory on the way that is a link stops the unpacking. onFile is called before each file. False with a reason at the first file
-// that cannot be written (the cabinet changed since it was checked counts too).
+// Before anything is unpacked into targetDir: true when every file of the list can be put there
+// (its path fits, no directory on its way is a link, no directory or read-only file or file in
+// use stands under its name); else false, with the first that cannot.
+bool CheckUnpackTargets(const std::vector<CabinetFile>& files, const char* targetDir, std::string* fault);
+
+// Unpacks a cabinet CheckCabinet passed into targetDir, making directories as needed. Each file
+// is written whole under a name of its own and then takes its name in one step, so that what
+// stood there (a file, a link, one of several hard links) stays as it was until then and another
+// name of it keeps its bytes. A directory on the way that is a link stops the unpacking. onFile
+// is called before each file. False with a reason at the first file that cannot be put in place
+// (the cabinet changed since it was checked counts too).
 bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, const char* targetDir,
                    const std::function<void(const CabinetFile&)>& onFile, std::string* fault);
 

@@ -1,40 +1,77 @@
 // QvCab: the data cabinets from the command line; the NSIS installer runs it to check and unpack
 // them, and a person can look into one.
-//   QvCab check CABINET            "N files, whole", or what is wrong (exit code 1)
-//   QvCab list CABINET             the files, their sizes and checksums
-//   QvCab unpack CABINET DIR       checks the cabinet, then unpacks it into DIR
-// Paths are Windows paths.
+//   QvCab check CABINET [SETUP.INS]  "N files, whole", or what is wrong (exit code 1); with the
+//                                    setup script, the cabinet must hold what it lists for it
+//   QvCab list CABINET               the files, their sizes and checksums
+//   QvCab targets DIR CABINET...     whether every file of the cabinets can be put in DIR
+//   QvCab unpack CABINET DIR         checks the cabinet, then unpacks it into DIR
+// Paths are Windows paths. What is printed is one line without an end, bare: the installer puts
+// it into its own report.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "setupext/manifest_walk.h"
 #include "standins/cabinet.h"
+#include "standins/install_description.h"
+
+namespace {
+
+int Fails(const std::string& fault) {
+  std::printf("%s", fault.c_str());
+  return 1;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::vector<std::string> NamesOf(const std::vector<CabinetFile>& files) {
+  std::vector<std::string> names;
+  for (const CabinetFile& file : files) names.push_back(file.name);
+  return names;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  const bool unpack = argc == 4 && std::strcmp(argv[1], "unpack") == 0;
-  if (!unpack && !(argc == 3 && (std::strcmp(argv[1], "check") == 0 || std::strcmp(argv[1], "list") == 0))) {
-    std::fprintf(stderr, "usage: QvCab check|list CABINET\n       QvCab unpack CABINET DIR\n");
+  const std::string command = argc >= 2 ? argv[1] : "";
+  const bool known = (command == "check" && (argc == 3 || argc == 4)) || (command == "list" && argc == 3) ||
+                     (command == "targets" && argc >= 4) || (command == "unpack" && argc == 4);
+  if (!known) {
+    std::fprintf(stderr,
+                 "usage: QvCab check CABINET [SETUP.INS]\n       QvCab list CABINET\n"
+                 "       QvCab targets DIR CABINET...\n       QvCab unpack CABINET DIR\n");
     return 2;
   }
   std::vector<CabinetFile> files;
   std::string fault;
-  // The fault is printed bare: the installer puts it into its own message.
-  if (!CheckCabinet(argv[2], &files, &fault)) {
-    std::printf("%s", fault.c_str());
-    return 1;
+  if (command == "targets") {
+    std::vector<CabinetFile> all;
+    for (int i = 3; i < argc; ++i) {
+      if (!CheckCabinet(argv[i], &files, &fault)) return Fails(BaseName(argv[i]) + " " + fault);
+      all.insert(all.end(), files.begin(), files.end());
+    }
+    if (!CheckUnpackTargets(all, argv[2], &fault)) return Fails(fault);
+    std::printf("%u files, none in the way", static_cast<unsigned>(all.size()));
+    return 0;
   }
-  if (std::strcmp(argv[1], "list") == 0) {
+  if (!CheckCabinet(argv[2], &files, &fault)) return Fails(fault);
+  if (command == "check" && argc == 4) {
+    InstallDescription description;
+    if (!ReadInstallDescription(argv[3], &description, &fault)) return Fails("not checked: " + fault);
+    if (!NamesMatch(NamesOf(files), ExpectedCabinetNames(description, BaseName(argv[2])), &fault)) return Fails(fault);
+  }
+  if (command == "list") {
     for (const CabinetFile& file : files) {
-      std::printf("%12llu  %08x  %s\n", file.size, static_cast<unsigned>(file.crc), file.name.c_str());
+      std::printf("%12llu  %08x  %s\n", file.size, static_cast<unsigned>(file.crc), Printable(file.name).c_str());
     }
     return 0;
   }
-  if (unpack && !UnpackCabinet(argv[2], files, argv[3], nullptr, &fault)) {
-    std::printf("%s", fault.c_str());
-    return 1;
-  }
+  if (command == "unpack" && !UnpackCabinet(argv[2], files, argv[3], nullptr, &fault)) return Fails(fault);
   // As the stand-in engine reports them.
-  std::printf(unpack ? "%u files" : "%u files, whole", static_cast<unsigned>(files.size()));
+  std::printf(command == "unpack" ? "%u files" : "%u files, whole", static_cast<unsigned>(files.size()));
   return 0;
 }

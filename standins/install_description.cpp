@@ -1,8 +1,12 @@
 #include "standins/install_description.h"
 
+#include <cstdlib>
+#include <map>
 #include <sstream>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
+#include "setupext/manifest_walk.h"
 
 namespace {
 
@@ -23,6 +27,54 @@ std::string AfterWords(const std::string& line, std::size_t n) {
   }
   at = line.find_first_not_of(" \t", at);
   return at == std::string::npos ? "" : line.substr(at);
+}
+
+bool IsNumber(const std::string& word) {
+  if (word.empty() || word.size() > 9) return false;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+std::string Folded(std::string text) {
+  for (char& c : text) c = plat::AsciiUpper(c);
+  return text;
+}
+
+// Why the steps cannot be taken as written, or null.
+const char* StepsFault(const std::vector<InstallStep>& steps, std::size_t* at) {
+  bool checked = false, loaded = false, found = false;
+  for (*at = 0; *at < steps.size(); ++*at) {
+    const InstallStep& step = steps[*at];
+    const std::string& what = step.what;
+    const std::size_t n = step.arguments.size();
+    if (what == "check-cabinets") {
+      if (n != 0) return "check-cabinets takes nothing";
+      checked = true;
+    } else if (what == "load-library") {
+      if (n != 0) return "load-library takes nothing";
+      if (!checked) return "load-library before check-cabinets";
+      loaded = true;
+    } else if (what == "show-string" || what == "refuse-if-running" || what == "restore-info") {
+      if (n != 1 || !IsNumber(step.arguments[0])) return "a step that takes one number";
+      if (!loaded) return "a call before load-library";
+      if (what == "restore-info" && !found) return "restore-info before find-installation";
+    } else if (what == "find-installation") {
+      if (n == 0) return "find-installation names no directory";
+      if (!loaded) return "a call before load-library";
+      found = true;
+    } else if (what == "unpack") {
+      if (n != 0) return "unpack takes nothing";
+      if (!found) return "unpack before find-installation";
+    } else if (what == "update-settings") {
+      if (n != 0) return "update-settings takes nothing";
+      if (!loaded) return "a call before load-library";
+    } else {
+      return "a step of no known kind";
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -74,6 +126,43 @@ bool ParseInstallDescription(const std::string& text, InstallDescription* out, s
   }
   if (out->libraryCabinet.empty()) return fail("no library line");
   if (out->steps.empty()) return fail("no steps");
+  std::size_t at = 0;
+  if (const char* why = StepsFault(out->steps, &at)) {
+    if (fault != nullptr) *fault = "step " + std::to_string(at + 1) + " (" + out->steps[at].what + "): " + why;
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ExpectedCabinetNames(const InstallDescription& description, const std::string& cabinet) {
+  if (Folded(cabinet) == Folded(description.libraryCabinet)) return {description.libraryName + ".DLL"};
+  std::vector<std::string> names;
+  for (const InstallFile& file : description.files) {
+    if (Folded(file.cabinet) == Folded(cabinet)) names.push_back(file.path);
+  }
+  return names;
+}
+
+bool NamesMatch(const std::vector<std::string>& names, const std::vector<std::string>& expected, std::string* fault) {
+  std::map<std::string, int> left;
+  for (const std::string& name : expected) ++left[Folded(name)];
+  for (const std::string& name : names) {
+    auto it = left.find(Folded(name));
+    if (it == left.end()) {
+      if (fault != nullptr) *fault = "damaged: it holds " + Printable(name) + ", which the setup script does not list for it";
+      return false;
+    }
+    if (--it->second < 0) {
+      if (fault != nullptr) *fault = "damaged: it holds " + Printable(name) + " twice";
+      return false;
+    }
+  }
+  for (const std::string& name : expected) {
+    if (left[Folded(name)] > 0) {
+      if (fault != nullptr) *fault = "damaged: it lacks " + name;
+      return false;
+    }
+  }
   return true;
 }
 

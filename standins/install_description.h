@@ -28,7 +28,18 @@ struct InstallDescription {
   std::vector<InstallFile> files;     // in cabinet order
 };
 
-// False, with the line at fault, when the text is not a description.
+// False, with the line at fault, when the text is not a description: a line not understood, a
+// step of no known kind or without its arguments, steps out of order (the cabinets checked
+// first, the library loaded before it is called, the installation found before it is
+// unpacked into or restored).
 bool ParseInstallDescription(const std::string& text, InstallDescription* out, std::string* fault);
 // Reads and parses the file at path (a Windows path).
 bool ReadInstallDescription(const char* path, InstallDescription* out, std::string* fault);
+
+// The names a cabinet must hold, by the description: the library's file for the library's
+// cabinet, else the files listed under it. Empty for a cabinet it does not name.
+std::vector<std::string> ExpectedCabinetNames(const InstallDescription& description, const std::string& cabinet);
+
+// True when names are exactly the expected ones (letter case aside), each once; else false,
+// with the first name that is too many, twice, or missing.
+bool NamesMatch(const std::vector<std::string>& names, const std::vector<std::string>& expected, std::string* fault);

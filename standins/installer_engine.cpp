@@ -3,9 +3,10 @@
 // does, loads the setup library by file name, binds its exports by plain name, and reports each
 // call and its result on the console and in SETUP.LOG beside it.
 //   SETUP.EXE [/SMS] [/S]
-// Exit codes: 0 installed, 1 refused (the package is running), 2 a damaged or missing cabinet,
-// 3 anything else that stopped it. QVP_ENGINE_PRELOAD may name a module (a Windows path) loaded
-// before the first step: a module of the package already in the engine's process, for tests.
+// Exit codes: 0 installed, 1 refused (the package is running, or another Setup is), 2 a damaged
+// or missing cabinet or setup script, 3 anything else that stopped it. QVP_ENGINE_PRELOAD may
+// name a module (a Windows path) loaded before the first step: a module of the package already
+// in the engine's process, for tests.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +14,14 @@
 #include <vector>
 
 #include "common/file_utils.h"
+#include "platform/directory_lock.h"
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/path_size.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "setupext/exports.h"
+#include "setupext/manifest_walk.h"
 #include "standins/cabinet.h"
 #include "standins/install_description.h"
 #include "standins/sample_medium.h"
@@ -82,7 +85,7 @@ void Engine::Report(const std::string& line) {
     }
   }
   m_log += line + "\r\n";
-  WriteWholeFile(Medium("SETUP.LOG"), m_log);
+  if (!plat::IsLinkName(Medium("SETUP.LOG").c_str())) WriteWholeFile(Medium("SETUP.LOG"), m_log);
 }
 
 int Engine::Stop(int code, const std::string& message) {
@@ -98,7 +101,14 @@ int Engine::CheckCabinets() {
     std::vector<CabinetFile>& files = i == 0 ? m_libraryFiles : m_cabinetFiles[i - 1];
     std::string fault;
     // Looked for by the platform's own rules, so "DATA2.CAB" finds data2.cab.
-    if (!CheckCabinet(Medium(names[i]).c_str(), &files, &fault)) {
+    // Whole, and holding what the setup script lists for it: no more, no less.
+    bool whole = CheckCabinet(Medium(names[i]).c_str(), &files, &fault);
+    if (whole) {
+      std::vector<std::string> held;
+      for (const CabinetFile& file : files) held.push_back(file.name);
+      whole = NamesMatch(held, ExpectedCabinetNames(m_description, names[i]), &fault);
+    }
+    if (!whole) {
       Report("check " + names[i] + ": " + fault);
       return Stop(kBadMedium, "the cabinet " + names[i] + " on the installation medium is " + fault + "." + kNothingChanged);
     }
@@ -165,7 +175,9 @@ int Engine::ShowString(const InstallStep& step) {
 int Engine::RefuseIfRunning(const InstallStep& step) {
   const int running = m_isQuorvexRunning();
   Report("IsQuorvexRunning() = " + std::to_string(running));
-  return running != 0 ? Stop(kRefused, LibraryString(step)) : kInstalled;
+  if (running == 0) return kInstalled;
+  const std::string message = LibraryString(step);
+  return Stop(kRefused, message.empty() ? "the package is running." : message);
 }
 
 int Engine::FindInstallation(const InstallStep& step) {
@@ -198,25 +210,35 @@ int Engine::FindInstallation(const InstallStep& step) {
 }
 
 int Engine::Unpack() {
+  std::vector<CabinetFile> all;
+  for (const auto& files : m_cabinetFiles) all.insert(all.end(), files.begin(), files.end());
+  std::string fault;
+  // Every file's place first: nothing is written unless all of them can be.
+  if (!CheckUnpackTargets(all, m_installDir.c_str(), &fault)) {
+    Report("targets in " + m_installDir + ": " + fault);
+    return Stop(kStopped, "cannot install in " + m_installDir + ": " + fault + "." + kNothingChanged);
+  }
+  Report("targets in " + m_installDir + ": " + std::to_string(all.size()) + " files, none in the way");
   // The installation directory and every directory above it.
-  for (std::size_t at = m_installDir.find('\\', 3); ; at = m_installDir.find('\\', at + 1)) {
+  for (std::size_t at = m_installDir.find('\\', 3);; at = m_installDir.find('\\', at + 1)) {
     const std::string dir = m_installDir.substr(0, at);
     if (!plat::IsDirectory(dir.c_str())) plat::MakeDirectory(dir.c_str());
     if (at == std::string::npos) break;
   }
-  std::size_t total = 0;
-  for (const auto& files : m_cabinetFiles) total += files.size();
   std::size_t done = 0;
   for (std::size_t i = 0; i < m_description.cabinets.size(); ++i) {
     const std::string& name = m_description.cabinets[i];
-    std::string fault;
     const bool ok = UnpackCabinet(Medium(name).c_str(), m_cabinetFiles[i], m_installDir.c_str(),
                                   [&](const CabinetFile& file) {
                                     ++done;
-                                    std::printf("  [%3u%%] %s\n", static_cast<unsigned>(done * 100 / total), file.name.c_str());
+                                    std::printf("  [%3u%%] %s\n", static_cast<unsigned>(done * 100 / all.size()),
+                                                Printable(file.name).c_str());
                                   },
                                   &fault);
-    if (!ok) return Stop(kStopped, "unpacking " + name + ": " + fault + ".");
+    if (!ok) {
+      return Stop(kStopped, "unpacking " + name + ": " + fault + ". The installation in " + m_installDir +
+                                " is incomplete: start Setup again.");
+    }
     Report("unpack " + name + ": " + std::to_string(m_cabinetFiles[i].size()) + " files");
   }
   return kInstalled;
@@ -246,6 +268,14 @@ int Engine::Run() {
     return Stop(kBadMedium, "SETUP.INS: " + fault + "." + kNothingChanged);
   }
   Report(m_description.title);
+  // One Setup at a time on a machine: a lock on the Windows directory, which the system
+  // releases however this process ends.
+  char windows[plat::kPathSize];
+  if (!plat::WindowsDirectory(windows, sizeof windows)) return Stop(kStopped, "no Windows directory.");
+  plat::DirectoryLock lock(windows);
+  if (lock.state() == plat::DirectoryLock::State::kHeldElsewhere) {
+    return Stop(kRefused, std::string("another Setup is running on this computer.") + kNothingChanged);
+  }
   if (const char* preload = std::getenv("QVP_ENGINE_PRELOAD")) plat::LoadModule(preload);
   for (const InstallStep& step : m_description.steps) {
     int code = kInstalled;

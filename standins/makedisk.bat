@@ -12,16 +12,25 @@ set answer=%ERRORLEVEL%
 echo.
 if not "%answer%"=="1" goto none
 if not exist DISK1 mkdir DISK1
-for %%f in (_INST32I.EX_ _ISDEL.EXE _SETUP.DLL _sys1.cab _user1.cab DATA.TAG data1.cab lang.dat layout.bin MakeDisk.bat os.dat Pickey.exe setup.bmp setup.dat SETUP.EXE SETUP.INI setup.lid SETUP.INS) do copy /y %%f DISK1 >nul
+set failed=
+for %%f in (_INST32I.EX_ _ISDEL.EXE _SETUP.DLL _sys1.cab _user1.cab DATA.TAG data1.cab lang.dat layout.bin MakeDisk.bat os.dat Pickey.exe setup.bmp setup.dat SETUP.EXE SETUP.INI setup.lid SETUP.INS) do call :copy %%f DISK1
 set n=1
 for %%c in (data2.cab data3.cab data4.cab data5.cab data6.cab data7.cab data8.cab data9.cab) do if exist %%c call :disk %%c
+if defined failed goto failed
 echo Made the disks: DISK1 to DISK%n%.
 exit /b 0
 :disk
 set /a n=n+1
 if not exist DISK%n% mkdir DISK%n%
-copy /y %1 DISK%n% >nul
+call :copy %1 DISK%n%
 goto :eof
+:copy
+copy /y %1 %2 >nul
+if errorlevel 1 set failed=%1
+goto :eof
+:failed
+echo The disks are not whole: %failed% could not be copied.
+exit /b 2
 :none
 echo No disks were made.
 exit /b 1

@@ -35,6 +35,11 @@ int OpenOnHost(const char* path, OpenMode mode, int* error) {
     *error = kErrAccess;  // Windows does not open a directory as a file
     return -1;
   }
+  // A FIFO would hold up the open, a device would be read without end: neither is a file here.
+  if (exists && !S_ISREG(st.st_mode)) {
+    *error = kErrAccess;
+    return -1;
+  }
   int flags = O_CLOEXEC;
   switch (mode) {
     case OpenMode::kReadBinary:
@@ -218,6 +223,17 @@ bool IsDirectory(const char* path) {
   std::string host;
   struct stat st;
   return HostPath(path, &host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MoveFileOver(const char* from, const char* to) {
+  std::string hostFrom, hostTo;
+  struct stat st;
+  if (!HostPath(from, &hostFrom) || !HostPath(to, &hostTo)) return false;
+  // Windows refuses to replace a read-only file, also for an administrator.
+  if (lstat(hostTo.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0))) {
+    return false;
+  }
+  return ::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
 }
 
 bool RemoveDirectoryAt(const char* path) {

@@ -180,4 +180,8 @@ bool IsDirectory(const char* path) {
 
 bool RemoveDirectoryAt(const char* path) { return RemoveDirectoryA(path) != 0; }
 
+bool MoveFileOver(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 }  // namespace plat

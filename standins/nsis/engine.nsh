@@ -18,8 +18,21 @@ Var Found
   ${EndIf}
 !macroend
 
+; The library is let go before the end, so that NSIS can remove the directory it unpacked it
+; into: every reference to it (this script's and the System plug-in's) is released.
+!macro QvpUnloadLibrary
+  ${For} $4 1 16
+    System::Call 'kernel32::GetModuleHandleA(t "$PLUGINSDIR\${QVP_LIBRARY}.DLL") i .r3'
+    ${If} $3 == 0
+      ${Break}
+    ${EndIf}
+    System::Call 'kernel32::FreeLibrary(i r3)'
+  ${Next}
+!macroend
+
 ; Stops with a message (shown unless silent) and an exit code.
 !macro QvpStop CODE MESSAGE
+  !insertmacro QvpUnloadLibrary
   !insertmacro QvpReport `Setup stopped: ${MESSAGE}`
   MessageBox MB_OK|MB_ICONSTOP `${MESSAGE}` /SD IDOK
   SetErrorLevel ${CODE}
@@ -31,15 +44,26 @@ Var Found
   InitPluginsDir
   File "/oname=$PLUGINSDIR\QvCab.exe" "${QVP_CABINET_TOOL}"
   !insertmacro QvpReport `${QVP_TITLE}`
-  ; A module of the package already in this process, for tests of the running check.
+  ; One Setup at a time on a machine: a named mutex, which the system releases however this
+  ; process ends (183: it exists already).
+  System::Call 'kernel32::CreateMutexA(i 0, i 0, t "QuorvexSetupEngine") i .r1 ?e'
+  Pop $0
+  ${If} $0 == 183
+    !insertmacro QvpStop 1 `another Setup is running on this computer. Nothing on this computer has been changed.`
+  ${EndIf}
+!ifdef QVP_TEST_HOOKS
+  ; A module of the package already in this process, for tests of the running check. Only the
+  ; installer built for the tests has this.
   ReadEnvStr $0 QVP_ENGINE_PRELOAD
   ${If} $0 != ""
     System::Call 'kernel32::LoadLibraryA(t r0) i .r1'
   ${EndIf}
+!endif
 !macroend
 
 !macro QvpCheckCabinet CABINET
-  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" check "$EXEDIR\${CABINET}"`
+  ; Whole, and holding what the setup script lists for it: no more, no less.
+  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" check "$EXEDIR\${CABINET}" "$EXEDIR\SETUP.INS"`
   Pop $0
   Pop $1
   !insertmacro QvpReport `check ${CABINET}: $1`
@@ -93,6 +117,9 @@ Var Found
   ${If} $0 != 0
     !insertmacro QvpGetString ${ID}
     !insertmacro QvpReport `GetString(${ID}) = $0`
+    ${If} $1 == ""
+      StrCpy $1 "the package is running."
+    ${EndIf}
     !insertmacro QvpStop 1 `$1`
   ${EndIf}
 !macroend
@@ -134,6 +161,17 @@ Var Found
   !insertmacro QvpReport `installation directory: $Found`
 !macroend
 
+; Every file's place first: nothing is written unless all of them can be.
+!macro QvpCheckTargets CABINETS
+  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" targets "$INSTDIR" ${CABINETS}`
+  Pop $0
+  Pop $1
+  !insertmacro QvpReport `targets in $INSTDIR: $1`
+  ${If} $0 != 0
+    !insertmacro QvpStop 3 `cannot install in $INSTDIR: $1. Nothing on this computer has been changed.`
+  ${EndIf}
+!macroend
+
 !macro QvpUnpack CABINET
   CreateDirectory "$INSTDIR"
   DetailPrint `Unpacking ${CABINET} into $INSTDIR`
@@ -141,7 +179,7 @@ Var Found
   Pop $0
   Pop $1
   ${If} $0 != 0
-    !insertmacro QvpStop 3 `unpacking ${CABINET}: $1.`
+    !insertmacro QvpStop 3 `unpacking ${CABINET}: $1. The installation in $INSTDIR is incomplete: start Setup again.`
   ${EndIf}
   !insertmacro QvpReport `unpack ${CABINET}: $1`
 !macroend
@@ -157,5 +195,6 @@ Var Found
 !macroend
 
 !macro QvpFinish
+  !insertmacro QvpUnloadLibrary
   !insertmacro QvpReport `Setup has finished.`
 !macroend

@@ -59,13 +59,18 @@ expected_log() {  # expected_log MEDIUM-DIR-ON-THE-MACHINE FIND-LINES...
   printf '%s\n' "Quorvex32-Programming 4 Setup" "check data1.cab: 1 files, whole" \
     "check data2.cab: 22 files, whole" "check data3.cab: 43 files, whole" \
     "load InstQVP: bound by plain name" "GetString(100) = 255" "IsQuorvexRunning() = 0" "$@" \
-    "installation directory: C:\\QUORVEX32" "unpack data2.cab: 22 files" "unpack data3.cab: 43 files" \
+    "installation directory: C:\\QUORVEX32" "targets in C:\\QUORVEX32: 65 files, none in the way" \
+    "unpack data2.cab: 22 files" "unpack data3.cab: 43 files" \
     "DoUpdate(\"C:\\windows\") = 0" "DoRestoreInfo(\"$medium\", \"C:\\QUORVEX32\", 1) = 0" "Setup has finished."
 }
+
+# drive_c_state: every file of drive C: with its checksum, and every directory.
+drive_c_state() { tree_state "$drive_c"; }
 
 # --- Install, through the launcher, as a user does it.
 medium=$(fresh_scenario install)
 check "[install] the scenario is laid out" test -n "$medium" -a -f "$medium/SETUP.EXE"
+drive_c_state >"$artefacts/install.drive-c.before"
 if [ "$kind" = wine ]; then
   (cd "$medium" && wine 'P:\SetupQVP.exe' >/dev/null 2>&1) &
   launcher=$!
@@ -91,46 +96,85 @@ check "[install] settings carried, old files retired, shared files kept, APPLETS
   grep -qx "The machine is as the rules say." "$artefacts/install.check" || cat "$artefacts/install.check"
 tool MakeScenario summary 'C:\QUORVEX32' >"$artefacts/install.summary"
 check "[install] no installation was made in the default directory" test ! -e "$drive_c/QUORVEX4"
+# Outside the installation only the product INI file of the Windows directory changed.
+drive_c_state >"$artefacts/install.drive-c.after"
+outside() { grep -v -e ' \./QUORVEX32/' -e '^\./QUORVEX32' -e ' \./windows/QV400\.INI$' "$1"; }
+check "[install] nothing outside the installation and QV400.INI changed on drive C:" \
+  cmp -s <(outside "$artefacts/install.drive-c.before") <(outside "$artefacts/install.drive-c.after")
 
 # --- Once more over the new version: the locator now finds it by its marker file.
+rm -f "$medium/STANDARD/SETUP.LOG"
 run_engine "$medium/STANDARD"
 check "[again] the engine ends with status 0" test $? -eq 0
-log_of "$medium/STANDARD" | tail -n +17 >"$artefacts/again.log"
+log_of "$medium/STANDARD" >"$artefacts/again.log"
 expected_log "D:\\e2e-upgrade\\install\\STANDARD" "FindQuorvex() = 1 \"C:\\QUORVEX32\\\"" >"$artefacts/again.expected"
 check "[again] FindQuorvex found the installation" diff "$artefacts/again.expected" "$artefacts/again.log"
 check "[again] the machine is still as the rules say" \
   sh -c "[ \"\$1\" = 'The machine is as the rules say.' ]" _ "$(tool MakeScenario check 'C:\QUORVEX32' | head -1)"
 
-# --- A bad medium, or the package running: stopped with a clear message, nothing changed.
-# case: NAME STATUS MESSAGE-START SPOIL-COMMAND
+# --- A bad medium, the package running, a file in the way: stopped with a clear message,
+# nothing changed on drive C:.
+# case: NAME|STATUS|MESSAGE-START|SPOIL-COMMAND
 bad_cases=(
   "damaged-cabinet|2|Setup stopped: the cabinet data3.cab on the installation medium is damaged: |flip_byte data3.cab"
   "cut-cabinet|2|Setup stopped: the cabinet data2.cab on the installation medium is cut short|cut data2.cab"
   "missing-cabinet|2|Setup stopped: the cabinet data2.cab on the installation medium is missing. Nothing on this computer has been changed.|rm -f data2.cab"
   "damaged-library-cabinet|2|Setup stopped: the cabinet data1.cab on the installation medium is not a cabinet|flip_first_byte data1.cab"
+  "cabinets-swapped|2|Setup stopped: the cabinet data2.cab on the installation medium is damaged: it holds HELP\\QVP4.HLP, which the setup script does not list for it.|swap data2.cab data3.cab"
   "package-running|1|Setup stopped: Quorvex32-Programming is running. Close it, then start Setup again.|tarn"
+  "read-only-old-file|3|Setup stopped: cannot install in C:\\QUORVEX32: BIN\\MFC42.DLL is read-only or in use. Nothing on this computer has been changed.|read_only BIN/MFC42.DLL"
+  "another-setup-running|1|Setup stopped: another Setup is running on this computer. Nothing on this computer has been changed.|hold_setup_lock"
 )
 flip_byte() { local size; size=$(stat -c %s "$1"); printf '\377' | dd of="$1" bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null; }
 flip_first_byte() { printf 'X' | dd of="$1" bs=1 seek=0 conv=notrunc 2>/dev/null; }
 cut() { truncate -s $(($(stat -c %s "$1") * 2 / 3)) "$1"; }
-tarn() { cp "$tarn" "$drive_c/QUORVEX32/BIN/TARN400.DLL"; }
+swap() { mv "$1" swap.tmp && mv "$2" "$1" && mv swap.tmp "$2"; }
+# A module of the package in the engine's process: the tests' build of the NSIS installer has
+# the hook that loads it.
+tarn() {
+  cp "$tarn" "$drive_c/QUORVEX32/BIN/TARN400.DLL"
+  if [ "$kind" = wine ]; then cp "$bin/QvpSetupTest.exe" SETUP.EXE; fi
+}
+read_only() { chmod a-w "$drive_c/QUORVEX32/$1"; }
+# Another Setup holding the machine: the stand-in's lock on the Windows directory, taken by a
+# process of the test's own, ended by its recorded id.
+holder=
+hold_setup_lock() {
+  "$bin/LockHolder" 'C:\windows\' &
+  holder=$!
+  for _ in $(seq 100); do [ -e "$drive_c/windows/LOCKED" ] && break; sleep 0.05; done
+}
+release_setup_lock() {
+  [ -n "$holder" ] || return 0
+  touch "$drive_c/windows/RELEASE"
+  wait "$holder" 2>/dev/null
+  rm -f "$drive_c/windows/LOCKED" "$drive_c/windows/RELEASE"
+  holder=
+}
 for row in "${bad_cases[@]}"; do
   IFS='|' read -r name status message spoil <<<"$row"
+  # Wine run as root writes a read-only file all the same; the NSIS installer's mutex is its own.
+  if [ "$kind" = wine ] && { [ "$name" = read-only-old-file ] || [ "$name" = another-setup-running ]; }; then
+    echo "ok - [$name] # skip: not on the Windows build under Wine (see the script)"
+    continue
+  fi
   medium=$(fresh_scenario "$name")
-  (cd "$medium" && $spoil)
+  pushd "$medium" >/dev/null && $spoil
+  popd >/dev/null
   env=()
   [ "$name" = package-running ] && env=(QVP_ENGINE_PRELOAD='C:\QUORVEX32\BIN\TARN400.DLL')
-  tool MakeScenario describe 'C:\QUORVEX32' >"$artefacts/$name.before"
+  drive_c_state >"$artefacts/$name.before"
   run_engine "$medium" "${env[@]}"
   code=$?
-  tool MakeScenario describe 'C:\QUORVEX32' >"$artefacts/$name.after"
+  drive_c_state >"$artefacts/$name.after"
+  release_setup_lock
   log_of "$medium" >"$artefacts/$name.log" 2>/dev/null
   check "[$name] the engine ends with status $status" test "$code" -eq "$status"
   check "[$name] it says why: '$message'" sh -c 'tail -1 "$1" | grep -qF -- "$2"' _ "$artefacts/$name.log" "$message"
-  check "[$name] the old installation and its settings are as they were" \
-    cmp -s "$artefacts/$name.before" "$artefacts/$name.after"
-  check "[$name] nothing was unpacked anywhere" test ! -e "$drive_c/QUORVEX4" -a ! -e "$drive_c/QUORVEX32/README4.TXT"
+  check "[$name] drive C: is as it was, file by file" cmp -s "$artefacts/$name.before" "$artefacts/$name.after"
+  chmod -R u+w "$drive_c/QUORVEX32" 2>/dev/null
 done
+
 # --- Make Disks: the disk-making batch file asks through Pickey, in a terminal, and makes one
 # directory per disk. On Linux through the launcher; under Wine the batch file is run in a
 # console of its own (a GUI program's child has none).

@@ -186,7 +186,7 @@ TEST(Cabinet, NothingIsUnpackedThroughALinkedDirectory) {
   ASSERT_TRUE(CheckCabinet(cabinet.c_str(), &files, &fault)) << fault;
   ASSERT_TRUE(plat::IsLinkName("D:\\LINKEDQVP\\HELP"));
   EXPECT_FALSE(UnpackCabinet(cabinet.c_str(), files, "D:\\LINKEDQVP", nullptr, &fault));
-  EXPECT_NE(std::string::npos, fault.find("is a link to elsewhere")) << fault;
+  EXPECT_NE(std::string::npos, fault.find("through a link to elsewhere")) << fault;
   EXPECT_FALSE(Exists("D:\\HELPELSEWHERE\\QVP4.HLP"));
 }
 
@@ -200,10 +200,13 @@ int WriteUntilFull(int handle, const void* buffer, unsigned count, int* error) {
   return plat::PlatformFileCalls().write(handle, buffer, count, error);
 }
 
-TEST(Cabinet, AFullDiskStopsTheUnpackingWithAReason) {
+TEST(Cabinet, AFullDiskStopsTheUnpackingAndLeavesTheOldFileWhole) {
   const SmallCabinet cab = MakeSmallCabinet("cabinet-full-disk");
   const std::string target = cab.dir + "INSTALL";
   ASSERT_EQ(0, plat::MakeDirectory(target.c_str()));
+  ASSERT_EQ(0, plat::MakeDirectory((target + "\\BIN").c_str()));
+  ASSERT_EQ(0, plat::MakeDirectory((target + "\\BIN\\SUB").c_str()));
+  ASSERT_TRUE(WriteFile(target + "\\BIN\\SUB\\BIG.DLL", "the old version's bytes"));
   std::vector<CabinetFile> files;
   std::string fault;
   ASSERT_TRUE(CheckCabinet(cab.path.c_str(), &files, &fault)) << fault;
@@ -215,6 +218,81 @@ TEST(Cabinet, AFullDiskStopsTheUnpackingWithAReason) {
   plat::OverrideFileCalls(nullptr);
   EXPECT_FALSE(unpacked);
   EXPECT_NE(std::string::npos, fault.find("BIG.DLL: the disk is full")) << fault;
+  // The file being written goes again; the old one stays as it was until a new one is whole.
+  EXPECT_EQ("the old version's bytes", ReadFile(target + "\\BIN\\SUB\\BIG.DLL").value_or("(missing)"));
+  EXPECT_FALSE(Exists(target + "\\BIN\\SUB\\BIG.DLL.QVPNEW"));
+  EXPECT_EQ(cab.files[0].second, ReadFile(target + "\\README4.TXT").value_or("(missing)"));
+}
+
+// Before anything is written: each place a file of the cabinets goes is checked.
+TEST(Cabinet, EveryPlaceIsCheckedBeforeAnythingIsWritten) {
+  const SmallCabinet cab = MakeSmallCabinet("cabinet-targets");
+  std::vector<CabinetFile> files;
+  std::string fault;
+  ASSERT_TRUE(CheckCabinet(cab.path.c_str(), &files, &fault)) << fault;
+  struct TargetCase {
+    const char* what;
+    std::string targetDir;
+    std::string prepare;  // a directory or a file made below the target first
+    bool directory;
+    bool readOnly;
+    const char* fault;  // null: every place is free
+  };
+  const std::string longDir = cab.dir + std::string(225, 'L');
+  const TargetCase cases[] = {
+      {"an empty directory", cab.dir + "FREE", "", false, false, nullptr},
+      {"a directory not yet made", cab.dir + "NOT\\YET", "", false, false, nullptr},
+      {"old files to replace", cab.dir + "OLD", "README4.TXT", false, false, nullptr},
+      {"a directory where a file goes", cab.dir + "DIR", "README4.TXT", true, false, "README4.TXT is a directory"},
+      {"a read-only old file", cab.dir + "RO", "README4.TXT", false, true, "README4.TXT is read-only or in use"},
+      {"a path too long", longDir, "", false, false, "the path is too long"},
+      {"a linked directory on the way", "D:\\LINKEDQVP", "", false, false, nullptr},
+  };
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.readOnly && ReadOnlyIgnoredHere()) continue;  // Wine run as root writes it all the same
+    plat::MakeDirectory(c.targetDir.c_str());
+    if (c.directory) {
+      ASSERT_EQ(0, plat::MakeDirectory((c.targetDir + "\\" + c.prepare).c_str()));
+    } else if (!c.prepare.empty()) {
+      ASSERT_TRUE(WriteFile(c.targetDir + "\\" + c.prepare, "old"));
+      if (c.readOnly) ASSERT_TRUE(plat::SetReadOnly((c.targetDir + "\\" + c.prepare).c_str(), true));
+    }
+    const bool free = CheckUnpackTargets(files, c.targetDir.c_str(), &fault);
+    EXPECT_EQ(c.fault == nullptr, free) << fault;
+    if (c.fault != nullptr) EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+    if (c.readOnly) plat::SetReadOnly((c.targetDir + "\\" + c.prepare).c_str(), false);
+  }
+  // HELP of D:\LINKEDQVP leads elsewhere: a file that goes there is refused beforehand.
+  const std::vector<CabinetFile> help = {{"HELP\\QVP4.HLP", 1, 0, 0}};
+  EXPECT_FALSE(CheckUnpackTargets(help, "D:\\LINKEDQVP", &fault));
+  EXPECT_NE(std::string::npos, fault.find("HELP\\QVP4.HLP is reached through a link to elsewhere")) << fault;
+  // So is everything below an installation directory that is itself a link.
+  EXPECT_FALSE(CheckUnpackTargets(files, "D:\\LINKEDQVP\\HELP", &fault));
+  EXPECT_NE(std::string::npos, fault.find("reached through a link")) << fault;
+}
+
+TEST(InstallDescription, ACabinetMustHoldWhatTheScriptListsForIt) {
+  struct MatchCase {
+    const char* what;
+    std::vector<std::string> names;
+    const char* fault;  // null: a match
+  };
+  const std::vector<std::string> expected = {"README.TXT", "BIN\\MAIN.EXE"};
+  const MatchCase cases[] = {
+      {"the same", {"README.TXT", "BIN\\MAIN.EXE"}, nullptr},
+      {"another order and letter case", {"bin\\main.exe", "readme.txt"}, nullptr},
+      {"one more", {"README.TXT", "BIN\\MAIN.EXE", "BIN\\EXTRA.DLL"}, "it holds BIN\\EXTRA.DLL, which the setup script does not list"},
+      {"one twice", {"README.TXT", "BIN\\MAIN.EXE", "readme.txt"}, "it holds readme.txt twice"},
+      {"one missing", {"README.TXT"}, "it lacks BIN\\MAIN.EXE"},
+      {"none", {}, "it lacks README.TXT"},
+  };
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string fault;
+    EXPECT_EQ(c.fault == nullptr, NamesMatch(c.names, expected, &fault)) << fault;
+    if (c.fault != nullptr) EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+  }
 }
 
 TEST(InstallDescription, StepsFilesAndCabinetsAsWritten) {
@@ -223,8 +301,9 @@ TEST(InstallDescription, StepsFilesAndCabinetsAsWritten) {
       "title Some Setup\r\n"
       "library data1.cab InstQVP\r\n"
       "step check-cabinets\r\n"
-      "step refuse-if-running It runs.  Close it.\r\n"
-      "step find-installation C:\\A C:\\B\r\n"
+      "step load-library\r\n"
+      "step refuse-if-running 2\r\n"
+      "step find-installation C:\\A  C:\\B\r\n"
       "cabinet data2.cab\r\n"
       "section \\\r\n"
       "README.TXT\r\n"
@@ -239,9 +318,11 @@ TEST(InstallDescription, StepsFilesAndCabinetsAsWritten) {
   EXPECT_EQ("Some Setup", d.title);
   EXPECT_EQ("data1.cab", d.libraryCabinet);
   EXPECT_EQ("InstQVP", d.libraryName);
-  ASSERT_EQ(3u, d.steps.size());
-  EXPECT_EQ("It runs.  Close it.", d.steps[1].text);
-  EXPECT_EQ((std::vector<std::string>{"C:\\A", "C:\\B"}), d.steps[2].arguments);
+  ASSERT_EQ(4u, d.steps.size());
+  EXPECT_EQ("refuse-if-running", d.steps[2].what);
+  EXPECT_EQ("2", d.steps[2].text);
+  EXPECT_EQ((std::vector<std::string>{"C:\\A", "C:\\B"}), d.steps[3].arguments);
+  EXPECT_EQ("C:\\A  C:\\B", d.steps[3].text);
   EXPECT_EQ((std::vector<std::string>{"data2.cab", "data3.cab"}), d.cabinets);
   ASSERT_EQ(3u, d.files.size());
   EXPECT_EQ("README.TXT", d.files[0].path);
@@ -264,6 +345,13 @@ TEST(InstallDescription, WhatIsNotADescriptionIsRefusedWithItsLine) {
       {"library data1.cab InstQVP\nstep unpack\ncabinet d.cab\nA.TXT fancy\n", "line 4: not understood"},
       {"step unpack\n", "no library line"},
       {"library data1.cab InstQVP\n", "no steps"},
+      {"library l.cab L\nstep check-cabinets\nstep shuffle\n", "step 2 (shuffle): a step of no known kind"},
+      {"library l.cab L\nstep load-library\n", "step 1 (load-library): load-library before check-cabinets"},
+      {"library l.cab L\nstep check-cabinets\nstep show-string 1\n", "step 2 (show-string): a call before load-library"},
+      {"library l.cab L\nstep check-cabinets\nstep load-library\nstep unpack\n", "step 3 (unpack): unpack before find-installation"},
+      {"library l.cab L\nstep check-cabinets\nstep load-library\nstep restore-info 1\n", "restore-info before find-installation"},
+      {"library l.cab L\nstep check-cabinets\nstep load-library\nstep find-installation\n", "find-installation names no directory"},
+      {"library l.cab L\nstep check-cabinets\nstep load-library\nstep refuse-if-running two\n", "a step that takes one number"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.text);
