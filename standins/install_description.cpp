@@ -112,12 +112,14 @@ bool ParseInstallDescription(const std::string& text, InstallDescription* out, s
       section = words[1].substr(1);
       if (!section.empty() && section.back() != '\\') section += '\\';
       listed = keyword == "section";
-    } else if (words.size() <= 2 && (words.size() == 1 || words[1] == "built")) {
+    } else if (words.size() <= 2 && (words.size() == 1 || words[1] == "built" || words[1] == "present")) {
       if (out->cabinets.empty()) return fail("a file before the first cabinet");
       InstallFile file;
       file.cabinet = out->cabinets.back();
       file.path = section + keyword;
-      file.built = words.size() == 2;
+      file.built = words.size() == 2 && words[1] == "built";
+      file.packed = words.size() == 1 || words[1] == "built";
+      if (!file.packed && !listed) return fail("a file present but not in the manifest");
       file.listed = listed;
       out->files.push_back(file);
     } else {
@@ -138,7 +140,7 @@ std::vector<std::string> ExpectedCabinetNames(const InstallDescription& descript
   if (Folded(cabinet) == Folded(description.libraryCabinet)) return {description.libraryName + ".DLL"};
   std::vector<std::string> names;
   for (const InstallFile& file : description.files) {
-    if (Folded(file.cabinet) == Folded(cabinet)) names.push_back(file.path);
+    if (file.packed && Folded(file.cabinet) == Folded(cabinet)) names.push_back(file.path);
   }
   return names;
 }

@@ -17,6 +17,7 @@ struct InstallFile {
   std::string path;      // relative to the installation directory: "BIN\QVCORE40.DLL"
   bool built = false;    // its bytes come from the build (a real program), not the sample
   bool listed = true;    // named in the new version's manifest
+  bool packed = true;    // in its cabinet; else a file of an earlier version the new one uses
 };
 
 struct InstallDescription {

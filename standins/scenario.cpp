@@ -258,7 +258,7 @@ bool BuildUpgradeMedium(const char* directory, const char* binDir, const char* e
   for (const std::string& cabinet : description.cabinets) {
     std::vector<CabinetSource> sources;
     for (const InstallFile& file : description.files) {
-      if (file.cabinet != cabinet) continue;
+      if (file.cabinet != cabinet || !file.packed) continue;
       std::string source;
       if (file.built) {
         source = Join(Join(bin, "payload"), file.path.substr(file.path.rfind('\\') + 1));
@@ -274,7 +274,7 @@ bool BuildUpgradeMedium(const char* directory, const char* binDir, const char* e
   }
   // The scratch files go again; their directories are left, empty.
   for (const InstallFile& file : description.files) {
-    if (!file.built) plat::DeleteFileAt(Join(scratch, file.path).c_str());
+    if (!file.built && file.packed) plat::DeleteFileAt(Join(scratch, file.path).c_str());
   }
   return true;
 }
@@ -302,15 +302,18 @@ std::vector<std::string> CheckUpgradedMachine(const char* installDir, const char
       continue;
     }
     std::string expected;
-    if (file.built) {
+    if (!file.packed) {
+      // Not installed again: the earlier version's file, kept because the new version lists it.
+      expected = SampleBytes("Quorvex32 Programming 3", file.path);
+    } else if (file.built) {
       ReadWhole(Join(Join(binDir, "payload"), file.path.substr(file.path.rfind('\\') + 1)), &expected);
     } else {
       expected = SampleBytes("Quorvex32-Programming 4", file.path);
     }
     if (!present) {
-      faults.push_back(path + ": installed, yet missing");
+      faults.push_back(path + (file.packed ? ": installed, yet missing" : ": the new version needs it, yet it was deleted"));
     } else if (bytes != expected) {
-      faults.push_back(path + ": not the bytes the cabinet carried");
+      faults.push_back(path + (file.packed ? ": not the bytes the cabinet carried" : ": not the earlier version's file"));
     }
   }
   // The old files: those the new version has are its own now; the user's project stays as it

@@ -57,10 +57,10 @@ expected_log() {  # expected_log MEDIUM-DIR-ON-THE-MACHINE FIND-LINES...
   local medium=$1
   shift
   printf '%s\n' "Quorvex32-Programming 4 Setup" "check data1.cab: 1 files, whole" \
-    "check data2.cab: 22 files, whole" "check data3.cab: 43 files, whole" \
+    "check data2.cab: 21 files, whole" "check data3.cab: 42 files, whole" \
     "load InstQVP: bound by plain name" "GetString(5) = 67" "IsQuorvexRunning() = 0" "$@" \
-    "installation directory: C:\\QUORVEX32" "targets in C:\\QUORVEX32: 65 files, none in the way" \
-    "unpack data2.cab: 22 files" "unpack data3.cab: 43 files" \
+    "installation directory: C:\\QUORVEX32" "targets in C:\\QUORVEX32: 63 files, none in the way" \
+    "unpack data2.cab: 21 files" "unpack data3.cab: 42 files" \
     "DoUpdate(\"C:\\windows\") = 0" "DoRestoreInfo(\"$medium\", \"C:\\QUORVEX32\", 1) = 0" "Setup has finished."
 }
 

@@ -309,6 +309,7 @@ TEST(InstallDescription, StepsFilesAndCabinetsAsWritten) {
       "README.TXT\r\n"
       "section \\BIN\r\n"
       "MAIN.EXE built\r\n"
+      "SHARED.DLL present\r\n"
       "cabinet data3.cab\r\n"
       "samples \\PROJECTS\r\n"
       "ONE.PRJ\r\n";
@@ -324,14 +325,22 @@ TEST(InstallDescription, StepsFilesAndCabinetsAsWritten) {
   EXPECT_EQ((std::vector<std::string>{"C:\\A", "C:\\B"}), d.steps[3].arguments);
   EXPECT_EQ("C:\\A  C:\\B", d.steps[3].text);
   EXPECT_EQ((std::vector<std::string>{"data2.cab", "data3.cab"}), d.cabinets);
-  ASSERT_EQ(3u, d.files.size());
+  ASSERT_EQ(4u, d.files.size());
   EXPECT_EQ("README.TXT", d.files[0].path);
   EXPECT_EQ("BIN\\MAIN.EXE", d.files[1].path);
   EXPECT_TRUE(d.files[1].built);
-  EXPECT_EQ("data3.cab", d.files[2].cabinet);
-  EXPECT_EQ("PROJECTS\\ONE.PRJ", d.files[2].path);
-  EXPECT_FALSE(d.files[2].listed);
+  EXPECT_TRUE(d.files[1].packed);
+  EXPECT_EQ("BIN\\SHARED.DLL", d.files[2].path);
+  EXPECT_FALSE(d.files[2].packed);
+  EXPECT_TRUE(d.files[2].listed);
+  EXPECT_EQ("data3.cab", d.files[3].cabinet);
+  EXPECT_EQ("PROJECTS\\ONE.PRJ", d.files[3].path);
+  EXPECT_FALSE(d.files[3].listed);
   EXPECT_TRUE(d.files[0].listed);
+  // A cabinet holds the files packed in it; the library's cabinet, the library.
+  EXPECT_EQ((std::vector<std::string>{"README.TXT", "BIN\\MAIN.EXE"}), ExpectedCabinetNames(d, "DATA2.CAB"));
+  EXPECT_EQ((std::vector<std::string>{"InstQVP.DLL"}), ExpectedCabinetNames(d, "data1.cab"));
+  EXPECT_TRUE(ExpectedCabinetNames(d, "data9.cab").empty());
 }
 
 TEST(InstallDescription, WhatIsNotADescriptionIsRefusedWithItsLine) {
@@ -344,6 +353,7 @@ TEST(InstallDescription, WhatIsNotADescriptionIsRefusedWithItsLine) {
       {"library data1.cab InstQVP\nstep unpack\ncabinet d.cab\nsection BIN\n", "line 4: a section begins with a backslash"},
       {"library data1.cab InstQVP\nstep unpack\ncabinet d.cab\nA.TXT fancy\n", "line 4: not understood"},
       {"step unpack\n", "no library line"},
+      {"library l.cab L\nstep check-cabinets\ncabinet d.cab\nsamples \\P\nX.PRJ present\n", "line 5: a file present but not in the manifest"},
       {"library data1.cab InstQVP\n", "no steps"},
       {"library l.cab L\nstep check-cabinets\nstep shuffle\n", "step 2 (shuffle): a step of no known kind"},
       {"library l.cab L\nstep load-library\n", "step 1 (load-library): load-library before check-cabinets"},
