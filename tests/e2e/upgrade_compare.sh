@@ -3,7 +3,9 @@
 # one, the stand-in engine run on the first and the NSIS installer on the second, and the two
 # machines compared afterwards, file by file and INI by INI, and the two engines' reports line
 # by line. They must be the same.
-# usage: upgrade_compare.sh NATIVE-BIN-DIR WIN32-BIN-DIR WORK-DIR
+# usage: upgrade_compare.sh NATIVE-BIN-DIR WIN32-BIN-DIR WORK-DIR ARTEFACT-DIR
+# The two machines live in WORK-DIR (apart from the reports: their drives hold links that loop);
+# what was compared goes to ARTEFACT-DIR.
 # Exit code 77 (skipped) when the Linux build is not there to compare with.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,10 +16,11 @@ if [ ! -x "$1/MakeScenario" ] || [ ! -x "$1/StandinInstaller" ]; then
 fi
 native_bin=$(cd "$1" && pwd)
 win32_bin=$(cd "$2" && pwd)
-mkdir -p "$3"
-work=$(cd "$3" && pwd)/upgrade-compare
-rm -rf "$work"
-mkdir -p "$work"
+work=$3
+artefacts=$4
+rm -rf "$work" "$artefacts"
+mkdir -p "$work" "$artefacts"
+work=$(cd "$work" && pwd)
 machine_maker=$here/../machine/make-test-machine
 
 # Linux: the stand-in engine.
@@ -27,8 +30,8 @@ QVP_PREFIX=$native "$native_bin/MakeScenario" make 'D:\MEDIUM' >/dev/null
 medium=$(drive_d "$native")/MEDIUM
 (cd "$medium" && QVP_PREFIX=$native ./SETUP.EXE /S >/dev/null 2>&1)
 check "the stand-in engine installed" test $? -eq 0
-QVP_PREFIX=$native "$native_bin/MakeScenario" describe 'C:\QUORVEX32' >"$work/native.machine"
-tr -d '\r' <"$medium/SETUP.LOG" >"$work/native.log"
+QVP_PREFIX=$native "$native_bin/MakeScenario" describe 'C:\QUORVEX32' >"$artefacts/native.machine"
+tr -d '\r' <"$medium/SETUP.LOG" >"$artefacts/native.log"
 
 # Windows: the NSIS installer under Wine.
 wine_machine=$work/wine-machine
@@ -38,11 +41,11 @@ wine 'P:\MakeScenario.exe' make 'D:\MEDIUM' >/dev/null 2>&1
 medium=$(drive_d "$wine_machine")/MEDIUM
 (cd "$medium" && wine SETUP.EXE /S >/dev/null 2>&1)
 check "the NSIS installer installed" test $? -eq 0
-wine 'P:\MakeScenario.exe' describe 'C:\QUORVEX32' 2>/dev/null | tr -d '\r' >"$work/wine.machine"
-tr -d '\r' <"$medium/SETUP.LOG" >"$work/wine.log"
+wine 'P:\MakeScenario.exe' describe 'C:\QUORVEX32' 2>/dev/null | tr -d '\r' >"$artefacts/wine.machine"
+tr -d '\r' <"$medium/SETUP.LOG" >"$artefacts/wine.log"
 bash "$machine_maker" "$wine_machine" stop
 
-check "the machine has files and settings to compare" grep -q 'QV400.INI \[APPLETS\]' "$work/native.machine"
-check "the two machines are the same, file by file and INI by INI" diff "$work/native.machine" "$work/wine.machine"
-check "the two engines made the same calls with the same results" diff "$work/native.log" "$work/wine.log"
+check "the machine has files and settings to compare" grep -q 'QV400.INI \[APPLETS\]' "$artefacts/native.machine"
+check "the two machines are the same, file by file and INI by INI" diff "$artefacts/native.machine" "$artefacts/wine.machine"
+check "the two engines made the same calls with the same results" diff "$artefacts/native.log" "$artefacts/wine.log"
 finish
