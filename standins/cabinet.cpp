@@ -131,6 +131,12 @@ std::string PendingName(const char* target) { return std::string(target) + ".QVP
 
 }  // namespace
 
+std::vector<std::string> NamesOf(const std::vector<CabinetFile>& files) {
+  std::vector<std::string> names;
+  for (const CabinetFile& file : files) names.push_back(file.name);
+  return names;
+}
+
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size) {
   static const CrcTable table;
   const auto* at = static_cast<const unsigned char*>(data);

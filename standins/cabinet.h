@@ -24,6 +24,9 @@ struct CabinetFile {
   unsigned long long offset = 0;  // of the bytes, in the cabinet
 };
 
+// The names of the files, in order.
+std::vector<std::string> NamesOf(const std::vector<CabinetFile>& files);
+
 // What goes into a cabinet: a name in it, and the file (a Windows path) its bytes come from.
 struct CabinetSource {
   std::string name;

@@ -28,12 +28,6 @@ std::string BaseName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::vector<std::string> NamesOf(const std::vector<CabinetFile>& files) {
-  std::vector<std::string> names;
-  for (const CabinetFile& file : files) names.push_back(file.name);
-  return names;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

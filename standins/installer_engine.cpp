@@ -100,14 +100,9 @@ int Engine::CheckCabinets() {
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::vector<CabinetFile>& files = i == 0 ? m_libraryFiles : m_cabinetFiles[i - 1];
     std::string fault;
-    // Looked for by the platform's own rules, so "DATA2.CAB" finds data2.cab.
     // Whole, and holding what the setup script lists for it: no more, no less.
-    bool whole = CheckCabinet(Medium(names[i]).c_str(), &files, &fault);
-    if (whole) {
-      std::vector<std::string> held;
-      for (const CabinetFile& file : files) held.push_back(file.name);
-      whole = NamesMatch(held, ExpectedCabinetNames(m_description, names[i]), &fault);
-    }
+    const bool whole = CheckCabinet(Medium(names[i]).c_str(), &files, &fault) &&
+                       NamesMatch(NamesOf(files), ExpectedCabinetNames(m_description, names[i]), &fault);
     if (!whole) {
       Report("check " + names[i] + ": " + fault);
       return Stop(kBadMedium, "the cabinet " + names[i] + " on the installation medium is " + fault + "." + kNothingChanged);
