@@ -131,6 +131,14 @@ std::string PendingName(const char* target) { return std::string(target) + ".QVP
 
 }  // namespace
 
+bool MakeDirectories(const std::string& path) {
+  for (std::size_t at = path.find('\\', 3);; at = path.find('\\', at + 1)) {
+    const std::string dir = path.substr(0, at);
+    if (!plat::IsDirectory(dir.c_str()) && plat::MakeDirectory(dir.c_str()) != 0) return false;
+    if (at == std::string::npos) return true;
+  }
+}
+
 std::vector<std::string> NamesOf(const std::vector<CabinetFile>& files) {
   std::vector<std::string> names;
   for (const CabinetFile& file : files) names.push_back(file.name);

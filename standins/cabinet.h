@@ -56,5 +56,9 @@ bool CheckUnpackTargets(const std::vector<CabinetFile>& files, const char* targe
 bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, const char* targetDir,
                    const std::function<void(const CabinetFile&)>& onFile, std::string* fault);
 
+// Makes a directory (a Windows path from its drive's root) and every one above it that is
+// missing; false when one cannot be made.
+bool MakeDirectories(const std::string& path);
+
 // CRC-32 (the polynomial of zip and PNG), continued from crc over size bytes.
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size);

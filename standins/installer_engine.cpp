@@ -214,12 +214,7 @@ int Engine::Unpack() {
     return Stop(kStopped, "cannot install in " + m_installDir + ": " + fault + "." + kNothingChanged);
   }
   Report("targets in " + m_installDir + ": " + std::to_string(all.size()) + " files, none in the way");
-  // The installation directory and every directory above it.
-  for (std::size_t at = m_installDir.find('\\', 3);; at = m_installDir.find('\\', at + 1)) {
-    const std::string dir = m_installDir.substr(0, at);
-    if (!plat::IsDirectory(dir.c_str())) plat::MakeDirectory(dir.c_str());
-    if (at == std::string::npos) break;
-  }
+  MakeDirectories(m_installDir);
   std::size_t done = 0;
   for (std::size_t i = 0; i < m_description.cabinets.size(); ++i) {
     const std::string& name = m_description.cabinets[i];
@@ -272,14 +267,14 @@ int Engine::Run() {
     return Stop(kRefused, std::string("another Setup is running on this computer.") + kNothingChanged);
   }
   if (const char* preload = std::getenv("QVP_ENGINE_PRELOAD")) plat::LoadModule(preload);
+  // The description was refused unless its steps are of known kinds and in an order that has
+  // the cabinets checked, the library loaded and the installation found before they are used.
   for (const InstallStep& step : m_description.steps) {
-    int code = kInstalled;
+    int code;
     if (step.what == "check-cabinets") {
       code = CheckCabinets();
     } else if (step.what == "load-library") {
       code = LoadLibrary();
-    } else if (m_library == nullptr) {
-      code = Stop(kStopped, "the step " + step.what + " comes before load-library.");
     } else if (step.what == "show-string") {
       code = ShowString(step);
     } else if (step.what == "refuse-if-running") {
@@ -287,11 +282,11 @@ int Engine::Run() {
     } else if (step.what == "find-installation") {
       code = FindInstallation(step);
     } else if (step.what == "unpack") {
-      code = m_installDir.empty() ? Stop(kStopped, "unpack comes before find-installation.") : Unpack();
+      code = Unpack();
     } else if (step.what == "update-settings") {
       code = UpdateSettings();
     } else if (step.what == "restore-info") {
-      code = m_installDir.empty() ? Stop(kStopped, "restore-info comes before find-installation.") : RestoreInfo(step);
+      code = RestoreInfo(step);
     } else {
       code = Stop(kStopped, "SETUP.INS has a step of no known kind: " + step.what + ".");
     }

@@ -102,14 +102,6 @@ std::string SampleBytes(const std::string& version, const std::string& path) {
   return bytes;
 }
 
-bool MakeDirectories(const std::string& path) {
-  for (std::size_t at = path.find('\\', 3);; at = path.find('\\', at + 1)) {
-    const std::string dir = path.substr(0, at);
-    if (!plat::IsDirectory(dir.c_str()) && plat::MakeDirectory(dir.c_str()) != 0) return false;
-    if (at == std::string::npos) return true;
-  }
-}
-
 bool WriteFileMakingDirectories(const std::string& path, const std::string& bytes) {
   const std::size_t cut = path.rfind('\\');
   return (cut == std::string::npos || MakeDirectories(path.substr(0, cut))) && WriteWholeFile(path, bytes);

@@ -256,11 +256,15 @@ TEST(Cabinet, EveryPlaceIsCheckedBeforeAnythingIsWritten) {
       ASSERT_EQ(0, plat::MakeDirectory((c.targetDir + "\\" + c.prepare).c_str()));
     } else if (!c.prepare.empty()) {
       ASSERT_TRUE(WriteFile(c.targetDir + "\\" + c.prepare, "old"));
-      if (c.readOnly) ASSERT_TRUE(plat::SetReadOnly((c.targetDir + "\\" + c.prepare).c_str(), true));
+      if (c.readOnly) {
+        ASSERT_TRUE(plat::SetReadOnly((c.targetDir + "\\" + c.prepare).c_str(), true));
+      }
     }
     const bool free = CheckUnpackTargets(files, c.targetDir.c_str(), &fault);
     EXPECT_EQ(c.fault == nullptr, free) << fault;
-    if (c.fault != nullptr) EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+    if (c.fault != nullptr) {
+      EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+    }
     if (c.readOnly) plat::SetReadOnly((c.targetDir + "\\" + c.prepare).c_str(), false);
   }
   // HELP of D:\LINKEDQVP leads elsewhere: a file that goes there is refused beforehand.
@@ -291,7 +295,9 @@ TEST(InstallDescription, ACabinetMustHoldWhatTheScriptListsForIt) {
     SCOPED_TRACE(c.what);
     std::string fault;
     EXPECT_EQ(c.fault == nullptr, NamesMatch(c.names, expected, &fault)) << fault;
-    if (c.fault != nullptr) EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+    if (c.fault != nullptr) {
+      EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+    }
   }
 }
 
