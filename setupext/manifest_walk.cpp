@@ -85,16 +85,53 @@ void FileReferenceSet::Count(const std::string& path, CountDirection direction) 
   }
 }
 
+namespace {
+
+bool IsBlankOrDot(char c) { return c == '.' || c == ' '; }
+
+// The one spelling of a manifest's relative path (length bytes): its parts joined by one
+// backslash, without the dots and blanks Windows drops from the end of a name, doubled
+// separators read as one. A file entry names a file: no separator before or after it. A
+// section may carry them (it is below the installation directory whatever it starts with), but
+// not in the form of a share (\\server\share), whose meaning no one can tell. Null, or why the
+// path names nothing inside the directory.
+const char* OneSpelling(const char* path, std::size_t length, bool section, std::string* spelled) {
+  spelled->clear();
+  if (!section && length == 0) return "an empty name";
+  if (!section && IsSeparator(path[0])) return "an empty part: an absolute or UNC path";
+  if (!section && IsSeparator(path[length - 1])) return "a trailing separator: no file name";
+  if (section && length > 1 && IsSeparator(path[0]) && !IsSeparator(path[1])) {
+    std::size_t server = 1;
+    while (server < length && !IsSeparator(path[server])) ++server;
+    std::size_t share = server;
+    while (share < length && IsSeparator(path[share])) ++share;
+    if (share < length && share > server) return "an empty part: an absolute or UNC path";
+  }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= length; ++i) {
+    if (i < length && !IsSeparator(path[i])) continue;
+    std::string part(path + start, i - start);
+    start = i + 1;
+    if (part.empty()) continue;  // a doubled separator
+    if (part.find_first_not_of(". ") == std::string::npos) return "a '.' or '..' part";
+    while (IsBlankOrDot(part.back())) part.pop_back();
+    if (const char* fault = PartFault(part)) return fault;
+    if (!spelled->empty()) *spelled += '\\';
+    *spelled += part;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void WalkManifest(FileReferenceSet& set, const char* installDir, const unsigned char* list, std::size_t size,
                   CountDirection direction, std::vector<PassedOverEntry>* passedOver) {
   if (installDir == nullptr || list == nullptr) return;
-  char base[plat::kPathSize];  // the installation directory without its trailing backslash
+  char base[plat::kPathSize];  // the installation directory with its trailing backslash
   if (!JoinPath(base, sizeof base, installDir, "")) return;
-  const std::size_t baseLength = std::strlen(base);
-  if (baseLength > 0) base[baseLength - 1] = '\0';
 
-  char current[plat::kPathSize];
-  bool haveCurrent = JoinPath(current, sizeof current, installDir, "");
+  std::string current = base;  // with its trailing backslash
+  bool haveCurrent = true;
   const char* sectionFault = nullptr;
   std::size_t at = 0;
   while (at < size) {
@@ -108,40 +145,38 @@ void WalkManifest(FileReferenceSet& set, const char* installDir, const unsigned 
     auto passOver = [&](const char* reason) {
       if (passedOver != nullptr && passedOver->size() < kMostPassedOver) passedOver->push_back({entry, reason});
     };
+    std::string spelled;
     if (entry[0] == '\\') {
-      // "\BIN" and "\BIN\" alike (a trailing slash is no separator the join knows); a lone
-      // backslash is the installation directory itself.
-      std::size_t checked = length - 1;
-      if (checked > 1 && entry[length - 1] == '\\') --checked;
-      sectionFault = length > 1 ? RelativePathFault(entry + 1, checked) : nullptr;
-      char joined[plat::kPathSize];
+      // "\BIN", "\BIN\", "\\BIN" and "\BIN." alike; a lone backslash is the installation
+      // directory itself.
+      sectionFault = OneSpelling(entry + 1, length - 1, true, &spelled);
       haveCurrent = false;
-      if (sectionFault == nullptr && std::snprintf(joined, sizeof joined, "%s%s", base, entry) < static_cast<int>(sizeof joined) &&
-          JoinPath(current, sizeof current, joined, "")) {
-        haveCurrent = true;
-      } else if (sectionFault == nullptr) {
-        sectionFault = "a path longer than 259 characters";
+      if (sectionFault == nullptr) {
+        current = std::string(base) + spelled;
+        if (!spelled.empty()) current += '\\';
+        haveCurrent = current.size() < plat::kPathSize;
+        if (!haveCurrent) sectionFault = "a path longer than 259 characters";
       }
       if (sectionFault != nullptr) passOver(sectionFault);
       continue;
     }
     if (!haveCurrent) {
-      passOver(sectionFault != nullptr ? "in a section passed over" : "a path longer than 259 characters");
+      passOver("in a section passed over");
       continue;
     }
-    if (const char* fault = RelativePathFault(entry, length)) {
+    if (const char* fault = OneSpelling(entry, length, false, &spelled)) {
       passOver(fault);
       continue;
     }
-    char path[plat::kPathSize];
-    if (!JoinPath(path, sizeof path, current, entry)) {
+    // One spelling per file: "BIN/X.DLL", "BIN\\X.DLL" and "BIN\X.DLL." name the file another
+    // program lists as "BIN\X.DLL", and must count with it.
+    std::string path = current + spelled;
+    if (path.size() >= plat::kPathSize) {
       passOver("a path longer than 259 characters");
       continue;
     }
-    // One spelling per file: Windows reads a slash as a backslash, and so must the set, or
-    // "BIN/X.DLL" would count apart from the "BIN\X.DLL" another program needs.
-    for (char* c = path; *c != '\0'; ++c) {
-      if (*c == '/') *c = '\\';
+    for (char& c : path) {
+      if (c == '/') c = '\\';  // in the installation directory as the caller spelled it
     }
     set.Count(path, direction);
   }

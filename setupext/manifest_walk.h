@@ -46,8 +46,10 @@ constexpr std::size_t kMostPassedOver = 1000;
 // would leave the installation directory or name anything but a file in it (".." or "." parts,
 // a drive, a colon, an absolute or UNC path, a device name, wildcards), or whose full path would
 // not fit 259 characters, is not counted and goes to passedOver (when given, up to
-// kMostPassedOver); a slash counts as a backslash. After a section
-// passed over, its file entries are passed over too, until the next section.
+// kMostPassedOver). Spellings Windows reads as the same file count as that file: a slash for a
+// backslash, doubled separators, a section's trailing separator, dots and blanks at the end of a
+// name ("\BIN/", "BIN\\X.DLL", "X.DLL."). After a section passed over, its file entries are
+// passed over too, until the next section.
 void WalkManifest(FileReferenceSet& set, const char* installDir, const unsigned char* list, std::size_t size,
                   CountDirection direction, std::vector<PassedOverEntry>* passedOver = nullptr);
 

@@ -367,6 +367,31 @@ TEST_F(Retirement, KeepsOtherNamesOfWhatRemainingProgramsNeed) {
   EXPECT_EQ("needed", ReadFile(install_ + "BIN\\QVUI40.DLL").value_or(""));
 }
 
+// A remaining program that spells its files in ways Windows reads as the same names (doubled
+// separators, a section's trailing separator, a dot or blank at a name's end) still needs them:
+// the retired version's plain "MFC42.DLL" does not bring them to 0.
+TEST_F(Retirement, KeepsFilesARemainingProgramSpellsOtherwise) {
+  Scenario s = {"spellings",
+                {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}},
+                {1},
+                {},
+                {"Quorvex32 Programming 3=33025,QVP3x.EXE"},
+                {1},
+                {"BIN\\QVP3x.EXE"},
+                {},
+                {"BIN\\MFC42.DLL", "BIN\\CTL3D32.DLL", "KNOWBASE\\QX100.QKB", "PROGRAM\\BIN\\QXLOAD.EXE", "QV300.INI"},
+                {"Quorvex32 Programming 4=33025,QVP4x.EXE"}};
+  LayOut(s);
+  ASSERT_TRUE(MakeProgram(install_ + "BIN\\QVP4x.EXE",
+                          Manifest({"BIN\\\\MFC42.DLL.", "QV300.INI ", "\\BIN/", "CTL3D32.DLL. ", "\\\\KNOWBASE\\",
+                                    "QX100.QKB", "\\PROGRAM\\\\BIN.", "QXLOAD.EXE"})));
+  const RetirementPlan plan = PlanRetirement(install_.c_str());
+  EXPECT_TRUE(plan.passedOver.empty()) << plan.passedOver.front().entry << ": " << plan.passedOver.front().reason;
+  RetireOldVersions(install_.c_str());
+  EXPECT_EQ(ExpectedGone(s), Gone());
+  EXPECT_EQ(s.appletsAfter, ReadApplets());
+}
+
 // A manifest resource that ends in a string without its zero: the cut string is no entry.
 TEST_F(Retirement, PassesOverAStringCutOffAtTheResourcesEnd) {
   std::string manifest("\\BIN\0GONE21.DLL\0", 16);
