@@ -69,6 +69,10 @@ int ShowPlan(const char* installDir) {
       std::printf("  write  \"%s\" = \"%s\"\n", change.key.c_str(), change.value.c_str());
     }
   }
+  if (!plan.deletionsWithheld.empty()) {
+    std::printf("No file is deleted: %s.\n", plan.deletionsWithheld.c_str());
+    PrintList("Unneeded by the manifests, but kept for that reason", plan.withheld);
+  }
   PrintList("Files to delete", plan.deletions);
   PrintList("Unneeded but kept: reached through a link", plan.keptBehindLinks);
   PrintList("Unneeded but kept: a remaining program, or another name of a needed file", plan.keptInUse);

@@ -143,6 +143,14 @@ RetirementPlan PlanRetirement(const char* installDir) {
     const VersionCell& current = kVersionTable[line][kCurrentVersion];
     if (!IsPresentInBin(installDir, current.mainExecutable)) continue;
     plan.lineTakesPart[line] = true;
+    char currentPath[plat::kPathSize];
+    if (ProgramPath(currentPath, sizeof currentPath, installDir, current.mainExecutable)) {
+      const auto found = counted.find(currentPath);
+      if ((found == counted.end() || !TakesPart(found->second)) && plan.deletionsWithheld.empty()) {
+        plan.deletionsWithheld = std::string(current.mainExecutable) +
+                                 " gives no manifest (it cannot be read, or carries none): what it needs is unknown";
+      }
+    }
     for (int index = 0; index < kCurrentVersion; ++index) {
       const VersionCell& old = kVersionTable[line][index];
       char path[plat::kPathSize];
@@ -213,6 +221,7 @@ RetirementPlan PlanRetirement(const char* installDir) {
     (retiredProgram ? lastOnes : plan.deletions).push_back(path);
   }
   plan.deletions.insert(plan.deletions.end(), lastOnes.begin(), lastOnes.end());
+  if (!plan.deletionsWithheld.empty()) plan.withheld.swap(plan.deletions);
 
   // 6. The knowledge-base files, unless a link leads to them.
   char knowbase[plat::kPathSize];

@@ -41,6 +41,11 @@ struct RetirementPlan {
   // Unneeded by the manifests, but a remaining program in BIN with a manifest, or another name
   // of a file a remaining program needs (an 8.3 alias, another spelling).
   std::vector<std::string> keptInUse;
+  // Why no counted file is deleted, when a remaining main program of a line that takes part
+  // gives no manifest: what it needs is unknown, and any file could be one of them. Empty
+  // otherwise. The files that would have gone are then in withheld.
+  std::string deletionsWithheld;
+  std::vector<std::string> withheld;
   std::vector<std::string> knowledgeBase;         // deleted last, whatever happened before
   std::vector<PassedOverEntry> passedOver;        // manifest entries that were not counted
 };

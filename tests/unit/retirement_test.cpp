@@ -493,7 +493,7 @@ TEST_F(Retirement, ASecondCleanUpStartsAfresh) {
 TEST_F(Retirement, AFileListedByHundredsOfProgramsStays) {
   for (int listings : {256, 300}) {
     SCOPED_TRACE(listings);
-    Scenario s = {"many", {{"QVP4x.EXE", ""}, {"QVP3x.EXE", ""}}, {1}, {}, {}, {1}, {"BIN\\QVP3x.EXE"}, {}, {"BIN\\CTL3D32.DLL"}, {}};
+    Scenario s = {"many", {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {}, {1}, {"BIN\\QVP3x.EXE"}, {}, PathsOf(kCurrentManifest), {}};
     s.name = listings == 256 ? "many-256" : "many-300";
     root_ = FreshDir(std::string("retire-") + s.name);
     // QVP3x.EXE's built-in manifest lists it once; the other programs the rest.
@@ -536,36 +536,109 @@ TEST_F(Retirement, DeletesNothingThroughALinkedDirectory) {
 }
 
 // A failed deletion is passed over, and the rest still happens; an image that cannot be mapped
-// falls back to its built-in manifest by name.
+// falls back to its built-in manifest by name. When the current version's own program cannot be
+// mapped either, what it needs is unknown: no counted file is deleted, while the "APPLETS" keys
+// change and the knowledge-base files go as always.
 TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
   static std::string refused;
+  static bool currentMapped = false;
   plat::FileCalls calls = plat::PlatformFileCalls();
   calls.remove = [](const char* path) -> bool {
     return Folded(path) != Folded(refused) && plat::PlatformFileCalls().remove(path);
   };
-  calls.map_whole_file = [](const char*, plat::FileView* view) -> bool {
+  calls.map_whole_file = [](const char* path, plat::FileView* view) -> bool {
+    if (currentMapped && Folded(path).find("\\QVP4X.EXE") != std::string::npos) {
+      return plat::PlatformFileCalls().map_whole_file(path, view);
+    }
     *view = {nullptr, 0, nullptr};
     return false;
   };
-  Scenario s = kScenarios[0];
-  s.name = "faults";
-  s.programs[1].manifest = Manifest({"\\BIN", "ONLYRES.DLL"});  // never read: the mapping fails
-  s.programs.push_back({"QVP20.EXE", Manifest({"\\BIN", "OLD20.DLL"})});
-  s.laidOut.push_back(4);
-  s.retiredManifests.push_back(4);
-  s.deleted.push_back("BIN\\QVP20.EXE");
-  // Unmapped, the current version's own resource is not read either: what it shares with the
-  // older ones goes too.
-  s.survivors.clear();
-  LayOut(s);
-  refused = install_ + "BIN\\QVCORE30.DLL";
-  s.survivors.push_back("BIN\\QVCORE30.DLL");
-  plat::OverrideFileCalls(&calls);
-  RetireOldVersions(install_.c_str());
-  plat::OverrideFileCalls(nullptr);
-  EXPECT_EQ(ExpectedGone(s), Gone());
-  EXPECT_TRUE(Exists(install_ + "BIN\\ONLYRES.DLL"));
-  EXPECT_TRUE(Exists(install_ + "BIN\\OLD20.DLL"));
+  struct Row {
+    const char* name;
+    bool currentMapped;
+    const char* refused;  // relative to the installation
+  } rows[] = {
+      {"faults-old-unmapped", true, "BIN\\QVCORE30.DLL"},
+      {"faults-none-mapped", false, "KNOWBASE\\QVINDEX.BHX"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Scenario s = kScenarios[0];
+    s.name = row.name;
+    s.programs[1].manifest = Manifest({"\\BIN", "ONLYRES.DLL"});  // never read: the mapping fails
+    s.programs.push_back({"QVP20.EXE", Manifest({"\\BIN", "OLD20.DLL"})});
+    s.laidOut.push_back(4);
+    s.retiredManifests.push_back(4);
+    s.deleted.push_back("BIN\\QVP20.EXE");
+    if (!row.currentMapped) {
+      s.retiredManifests.clear();
+      s.deleted.clear();
+    }
+    s.survivors.push_back(row.refused);
+    LayOut(s);
+    refused = install_ + row.refused;
+    currentMapped = row.currentMapped;
+    plat::OverrideFileCalls(&calls);
+    const RetirementPlan plan = PlanRetirement(install_.c_str());
+    RetireOldVersions(install_.c_str());
+    plat::OverrideFileCalls(nullptr);
+    EXPECT_EQ(ExpectedGone(s), Gone());
+    EXPECT_EQ(s.appletsAfter, ReadApplets());
+    EXPECT_TRUE(Exists(install_ + "BIN\\ONLYRES.DLL"));
+    EXPECT_TRUE(Exists(install_ + "BIN\\OLD20.DLL"));
+    EXPECT_EQ(row.currentMapped, plan.deletionsWithheld.empty()) << plan.deletionsWithheld;
+    EXPECT_EQ(row.currentMapped, plan.withheld.empty());
+  }
+}
+
+// The current version's main program is in BIN, but no manifest comes out of it: it carries
+// none, it is cut short, it is no image. What it needs is unknown, so no counted file is
+// deleted (not even the retired main programs), the plan says why, and the rest of the
+// clean-up happens as always. Either line's current program withholds the deletions of both.
+TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
+  const std::string images = std::string(OwnBinDirectory()) + "images\\";
+  const std::string placeholder = ReadFile(images + "placeholder.exe").value_or("");
+  ASSERT_GT(placeholder.size(), 1024u);
+  struct Row {
+    const char* name;
+    const char* unreadable;  // the current program whose bytes are replaced
+    std::string bytes;
+    bool oemLine;            // the OEM line's current program is there too
+  } rows[] = {
+      {"no-resource", "QVP4x.EXE", ReadFile(images + "no_manifest.exe").value_or(""), false},
+      {"cut-short", "QVP4x.EXE", placeholder.substr(0, 1024), false},
+      {"no-image", "QVP4x.EXE", "MZ, and nothing an image holds", false},
+      {"empty", "QVP4x.EXE", "", false},
+      {"oem-no-resource", "QVPOEM4x.EXE", ReadFile(images + "no_manifest.exe").value_or(""), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Scenario s = {row.name,
+                  {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"QVPOEM22.EXE", ""}},
+                  {1, 2},
+                  {},
+                  {"Quorvex32 Programming 3=33025,QVP3x.EXE", "QVP 2.2 OEM Edition=33281,QVPOEM22.EXE"},
+                  {},
+                  {},
+                  {},
+                  {},
+                  {"QVP 2.2 OEM Edition=33281,QVPOEM22.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}};
+    if (row.oemLine) {
+      s.programs.push_back({"QVPOEM4x.EXE", kCurrentManifest});
+      s.appletsAfter = {"Quorvex32 Programming 4=33025,QVP4x.EXE", "QVP 4 OEM Edition=33281,QVPOEM4x.EXE"};
+    }
+    LayOut(s);
+    ASSERT_TRUE(WriteFile(install_ + "BIN\\" + row.unreadable, row.bytes));
+    const RetirementPlan plan = PlanRetirement(install_.c_str());
+    EXPECT_TRUE(plan.deletions.empty());
+    EXPECT_NE(std::string::npos, plan.deletionsWithheld.find(row.unreadable)) << plan.deletionsWithheld;
+    std::set<std::string> withheld;
+    for (const std::string& path : plan.withheld) withheld.insert(Folded(path.substr(root_.size())));
+    EXPECT_EQ(1u, withheld.count(Folded("QVP\\BIN\\QVP3x.EXE")));
+    RetireOldVersions(install_.c_str());
+    EXPECT_EQ(ExpectedGone(s), Gone());
+    EXPECT_EQ(s.appletsAfter, ReadApplets());
+  }
 }
 
 // A retired program is counted down by the list it was counted up by, even when its file cannot
