@@ -16,7 +16,7 @@ const char kUsage[] =
     "Usage: RetirePlan INSTALLDIR             what the clean-up would do there (nothing is changed)\n"
     "       RetirePlan --manifest EXECUTABLE  the manifest the executable carries, or the built-in one\n";
 
-// A manifest's bytes as text a terminal shows as they are: control bytes written as \xNN.
+// Where a program's manifest comes from, in words.
 const char* SourceText(const CountedProgram& program, char* buffer, std::size_t size) {
   switch (program.source) {
     case ManifestSource::kResource:
@@ -36,17 +36,23 @@ void PrintList(const char* title, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) present += plat::PathExists(path.c_str()) ? 1 : 0;
   std::printf("%s (%zu, %zu of them present):\n", title, paths.size(), present);
   for (const std::string& path : paths) {
-    std::printf("  %s%s\n", path.c_str(), plat::PathExists(path.c_str()) ? "" : "   (not present)");
+    std::printf("  %s%s\n", Printable(path).c_str(), plat::PathExists(path.c_str()) ? "" : "   (not present)");
   }
 }
 
 int ShowPlan(const char* installDir) {
+  // A directory that is not there would give an empty plan that looks like nothing to do.
+  if (!plat::IsDirectory(installDir)) {
+    std::fprintf(stderr, "RetirePlan: %s %s\n", Printable(installDir).c_str(),
+                 plat::PathExists(installDir) ? "is not a directory" : "does not exist");
+    return 1;
+  }
   const RetirementPlan plan = PlanRetirement(installDir);
-  std::printf("Clean-up plan for %s (nothing has been changed)\n", installDir);
+  std::printf("Clean-up plan for %s (nothing has been changed)\n", Printable(installDir).c_str());
   std::printf("Programs in BIN (%zu):\n", plan.programs.size());
   for (const CountedProgram& program : plan.programs) {
     char text[64];
-    std::printf("  %-14s %s\n", program.name.c_str(), SourceText(program, text, sizeof text));
+    std::printf("  %-14s %s\n", Printable(program.name).c_str(), SourceText(program, text, sizeof text));
   }
   static const char* const kLineNames[kProductLines] = {"Standard line", "OEM line"};
   for (int line = 0; line < kProductLines; ++line) {
@@ -92,9 +98,15 @@ void PrintManifest(const unsigned char* bytes, std::size_t size) {
 }
 
 int ShowManifest(const char* exePath) {
+  const std::string shownPath = Printable(exePath);
+  if (!plat::PathExists(exePath) || plat::IsDirectory(exePath)) {
+    std::fprintf(stderr, "RetirePlan: %s %s\n", shownPath.c_str(),
+                 plat::PathExists(exePath) ? "is a directory, not a program" : "does not exist");
+    return 1;
+  }
   const std::vector<unsigned char> resource = ReadManifestResource(exePath);
   if (!resource.empty()) {
-    std::printf("%s carries a manifest resource (%zu bytes):\n", exePath, resource.size());
+    std::printf("%s carries a manifest resource (%zu bytes):\n", shownPath.c_str(), resource.size());
     PrintManifest(resource.data(), resource.size());
     return 0;
   }
@@ -105,11 +117,11 @@ int ShowManifest(const char* exePath) {
   const BuiltInManifest* manifest = FindBuiltInManifest(name);
   if (manifest == nullptr) {
     std::printf("%s carries no manifest resource, and %s has no built-in manifest: it takes no part in a clean-up\n",
-                exePath, name);
+                shownPath.c_str(), Printable(name).c_str());
     return 0;
   }
-  std::printf("%s carries no manifest resource; %s falls back to built-in manifest %d, with its own path:\n", exePath,
-              name, manifest->number);
+  std::printf("%s carries no manifest resource; %s falls back to built-in manifest %d, with its own path:\n",
+              shownPath.c_str(), Printable(name).c_str(), manifest->number);
   PrintManifest(reinterpret_cast<const unsigned char*>(manifest->bytes), manifest->size);
   return 0;
 }
