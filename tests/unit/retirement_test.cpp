@@ -23,6 +23,17 @@
 #include "standins/sample_medium.h"
 #include "tests/unit/test_support.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
+#include "platform/posix/machine.h"
+#endif
+
 using namespace testing_support;
 
 namespace {
@@ -112,12 +123,14 @@ struct Program {
   std::string manifest;  // "": none
 };
 
-// The product INI file with these "APPLETS" lines, dated apart from every other write so that
-// no profile cache takes it for an earlier one.
-void WriteApplets(const std::vector<std::string>& lines) {
+// The product INI file with these "APPLETS" lines (and "PROJECTS" lines, when given), dated
+// apart from every other write so that no profile cache takes it for an earlier one.
+void WriteApplets(const std::vector<std::string>& lines, const std::vector<std::string>& projects = {}) {
   static long long stamp = 0;
   std::string text = "[APPLETS]\r\n";
   for (const std::string& line : lines) text += line + "\r\n";
+  if (!projects.empty()) text += "[PROJECTS]\r\n";
+  for (const std::string& line : projects) text += line + "\r\n";
   ASSERT_TRUE(WriteFile(kProductIni, text));
   ASSERT_TRUE(plat::SetLastWriteTime(kProductIni, 1500000000ll + 100 * stamp++));
 }
@@ -293,6 +306,32 @@ const Scenario kScenarios[] = {
      {"Quorvex32 Programming 2.0=33025,QVP20.EXE"},
      {},
      {"BIN\\GOOD.DLL", "KNOWBASE\\KB.DAT"},
+     {},
+     {},
+     {"Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+    // No BIN at all: no line takes part; only the knowledge-base files go.
+    {"no-bin",
+     {},
+     {},
+     {"README3.TXT", "HELP\\QVP3.HLP", "PROGRAM\\BIN\\QXLOAD.EXE"},
+     {"Quorvex32 Programming 3=33025,QVP3x.EXE"},
+     {},
+     {},
+     {},
+     {},
+     {"Quorvex32 Programming 3=33025,QVP3x.EXE"}},
+    // Programs with neither a manifest nor a known name: a file like any other, deleted when only a
+    // retired manifest lists it, kept when none does.
+    {"helpers",
+     {{"QVP4x.EXE", kCurrentManifest},
+      {"QVP22.EXE", Manifest({"\\BIN", "HELPER22.EXE", "OLD22.DLL"})},
+      {"HELPER22.EXE", ""},
+      {"MYTOOL.EXE", ""}},
+     {},
+     {},
+     {"Quorvex32 Programming 2.2=33025,QVP22.EXE"},
+     {},
+     {"BIN\\HELPER22.EXE", "BIN\\OLD22.DLL"},
      {},
      {},
      {"Quorvex32 Programming 4=33025,QVP4x.EXE"}},
@@ -489,28 +528,89 @@ TEST_F(Retirement, ASecondCleanUpStartsAfresh) {
 }
 
 // A file more programs list than an 8-bit count holds: 256 listings would wrap such a count to
-// 0, and 300 to 44; neither may make the file look unused.
+// 0, and 300 to 44, which the retired version's 44 listings then bring to 0; neither may make
+// the file look unused.
 TEST_F(Retirement, AFileListedByHundredsOfProgramsStays) {
+  std::string retired = std::string("\\BIN") + '\0' + "GONE22.DLL" + '\0';
+  for (int i = 0; i < 44; ++i) retired += std::string("CTL3D32.DLL") + '\0';
+  retired += '\0';
   for (int listings : {256, 300}) {
     SCOPED_TRACE(listings);
-    Scenario s = {"many", {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {}, {1}, {"BIN\\QVP3x.EXE"}, {}, PathsOf(kCurrentManifest), {}};
+    Scenario s = {"many",
+                  {{"QVP4x.EXE", kCurrentManifest}, {"QVP22.EXE", retired}},
+                  {},
+                  {},
+                  {},
+                  {},
+                  {"BIN\\GONE22.DLL"},
+                  {},
+                  {},
+                  {"Quorvex32 Programming 4=33025,QVP4x.EXE"}};
     s.name = listings == 256 ? "many-256" : "many-300";
     root_ = FreshDir(std::string("retire-") + s.name);
-    // QVP3x.EXE's built-in manifest lists it once; the other programs the rest.
+    // The current version lists it once, the retired one 44 times; the other programs the rest.
     const std::string user = Manifest({"\\BIN", "CTL3D32.DLL"});
-    for (int i = 1; i < listings; ++i) {
+    for (int i = 0; i < listings - 45; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "T%03d.EXE", i);
-      s.programs.push_back({"", user});
       ASSERT_TRUE(MakeProgram(root_ + "QVP\\BIN\\" + name, user));
     }
-    s.programs.resize(2);
     LayOut(s);
     RetireOldVersions(install_.c_str());
     EXPECT_TRUE(Exists(install_ + "BIN\\CTL3D32.DLL"));
     EXPECT_EQ(ExpectedGone(s), Gone());
+    EXPECT_EQ(s.appletsAfter, ReadApplets());
   }
 }
+
+// An old main program whose manifest resource is under another language than the neutral one
+// carries no manifest the clean-up reads: it is counted, and retired, by its built-in manifest.
+TEST_F(Retirement, AResourceUnderAnotherLanguageFallsBackToTheBuiltInManifest) {
+  Scenario s = kScenarios[0];
+  s.name = "other-language";
+  LayOut(s);
+  const auto bytes = ReadFile(std::string(OwnBinDirectory()) + "images\\other_language.exe");
+  ASSERT_TRUE(bytes.has_value());
+  ASSERT_TRUE(WriteFile(install_ + "BIN\\QVP3x.EXE", *bytes));
+  const RetirementPlan plan = PlanRetirement(install_.c_str());
+  bool seen = false;
+  for (const CountedProgram& program : plan.programs) {
+    if (Folded(program.name) != "QVP3X.EXE") continue;
+    seen = true;
+    EXPECT_EQ(ManifestSource::kBuiltIn, program.source);
+    EXPECT_EQ(1, program.builtIn);
+  }
+  EXPECT_TRUE(seen);
+  RetireOldVersions(install_.c_str());
+  EXPECT_EQ(ExpectedGone(s), Gone());
+  EXPECT_EQ(s.appletsAfter, ReadApplets());
+}
+
+#ifndef _WIN32
+// A FIFO under a program's name in BIN is no program to read: the clean-up does not wait on it.
+// Should it wait, the test opens the FIFO's other end itself to let it go, and fails.
+TEST_F(Retirement, AFifoInBinHoldsNothingUp) {
+  Scenario s = kScenarios[0];
+  s.name = "fifo";
+  LayOut(s);
+  std::string host;
+  ASSERT_TRUE(plat::posix::HostPath((install_ + "BIN").c_str(), &host));
+  host += "/PIPE.EXE";
+  ASSERT_EQ(0, mkfifo(host.c_str(), 0644));
+  before_.clear();
+  CollectFiles(root_, "", &before_);
+  const std::string installDir = install_;
+  auto cleanUp = std::async(std::launch::async, [installDir] { RetireOldVersions(installDir.c_str()); });
+  if (cleanUp.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the clean-up waits on the FIFO";
+    const int fd = open(host.c_str(), O_RDWR | O_NONBLOCK);
+    cleanUp.wait();
+    if (fd >= 0) close(fd);
+  }
+  EXPECT_EQ(ExpectedGone(s), Gone());
+  EXPECT_EQ(s.appletsAfter, ReadApplets());
+}
+#endif
 
 // Directories of the installation that are links to elsewhere (drive D:\\LINKEDQVP of the test
 // machine: HELP, KNOWBASE and PROJECTS lead to D:\\HELPELSEWHERE, D:\\KBELSEWHERE and
@@ -690,7 +790,10 @@ TEST_F(RestoreInfo, MarksTheSampleProjectsWhenAskedAndAlwaysCleansUp) {
       SCOPED_TRACE(std::string(installDir) + " " + std::to_string(registerSamples));
       std::string dir = installDir;
       if (dir.back() != '\\') dir += '\\';
-      WriteApplets({"Quorvex32 Programming 3=33025,QVP3x.EXE"});
+      // Another program's mark, and a sample project's mark that says it is not one.
+      const std::string foreign = "D:\\ELSEWHERE\\PROJECTS\\PLANT.PRJ=1";
+      const std::string seeded = dir + "PROJECTS\\" + kSampleProjects[1] + ".PRJ";
+      WriteApplets({"Quorvex32 Programming 3=33025,QVP3x.EXE"}, {foreign, seeded + "=0"});
       ASSERT_TRUE(MakeProgram(dir + "BIN\\QVP4x.EXE", kCurrentManifest));
       ASSERT_TRUE(MakeProgram(dir + "BIN\\QVP3x.EXE", ""));
       for (const char* project : kSampleProjects) {
@@ -703,9 +806,9 @@ TEST_F(RestoreInfo, MarksTheSampleProjectsWhenAskedAndAlwaysCleansUp) {
       ASSERT_TRUE(MakeFile(dir + "PROJECTS\\MINE.ESX"));
       for (int call = 0; call < 2; ++call) {
         EXPECT_EQ(0, restore_("not used", installDir, registerSamples));
-        std::vector<std::string> marks;
+        std::set<std::string> marks = {foreign, seeded + (registerSamples != 0 ? "=1" : "=0")};
         for (const char* project : kSampleProjects) {
-          if (registerSamples != 0) marks.push_back(dir + "PROJECTS\\" + project + ".PRJ=1");
+          if (registerSamples != 0) marks.insert(dir + "PROJECTS\\" + project + ".PRJ=1");
           for (const char* extension : {".ESX", ".LCX", ".SCX"}) {
             EXPECT_EQ(registerSamples == 0, Exists(dir + "PROJECTS\\" + project + extension)) << project << extension;
           }
@@ -713,7 +816,9 @@ TEST_F(RestoreInfo, MarksTheSampleProjectsWhenAskedAndAlwaysCleansUp) {
             EXPECT_TRUE(Exists(dir + "PROJECTS\\" + project + ".PRJ"));
           }
         }
-        EXPECT_EQ(marks, ReadProjects());
+        const std::vector<std::string> projects = ReadProjects();
+        EXPECT_EQ(marks, std::set<std::string>(projects.begin(), projects.end()));
+        EXPECT_EQ(marks.size(), projects.size()) << "a key twice";
         EXPECT_TRUE(Exists(dir + "PROJECTS\\MINE.ESX"));
         EXPECT_FALSE(Exists(dir + "BIN\\QVP3x.EXE"));
         EXPECT_EQ(std::vector<std::string>{"Quorvex32 Programming 4=33025,QVP4x.EXE"}, ReadApplets());
