@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "setupext/image_reader.h"
 #include "standins/sample_medium.h"
@@ -214,6 +215,15 @@ TEST_F(ImageReader, PatchedFieldsGiveNoManifest) {
       {"type leads to the root", [&](std::string& b) { Put32(b, l.typeEntry + 4, 0x80000000u); }},
       {"type leads to a data entry", [&](std::string& b) { Put32(b, l.typeEntry + 4, Get32(b, l.typeEntry + 4) & 0x7FFFFFFF); }},
       {"type directory outside the section", [&](std::string& b) { Put32(b, l.typeEntry + 4, 0xFFFFFFF0u); }},
+      {"name leads back to the root", [&](std::string& b) { Put32(b, l.nameDirectory + 20, 0x80000000u); }},
+      // The root read as a language directory would offer the data entry under language 0.
+      {"name leads back to the root, which has an entry for language 0",
+       [&](std::string& b) {
+         const std::size_t first = l.rsrc + 16 + 8 * Get16(b, l.rsrc + 12);
+         Put32(b, first, 0);
+         Put32(b, first + 4, static_cast<std::uint32_t>(l.dataEntry - l.rsrc));
+         Put32(b, l.nameDirectory + 20, 0x80000000u);
+       }},
       {"name leads back to its own directory",
        [&](std::string& b) { Put32(b, l.nameDirectory + 20, 0x80000000u | static_cast<std::uint32_t>(l.nameDirectory - l.rsrc)); }},
       {"language leads to a directory",
@@ -229,11 +239,65 @@ TEST_F(ImageReader, PatchedFieldsGiveNoManifest) {
          Put32(b, l.dataEntry, l.rsrcAddress + Get32(b, l.rsrcHeader + 16) - 4);
        }},
   };
+  // The root's first numbered entry, patched above, is another type than the manifest's.
+  ASSERT_GE(Get16(original_, l.rsrc + 14), 2u);
+  ASSERT_NE(l.rsrc + 16 + 8 * Get16(original_, l.rsrc + 12), l.typeEntry);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string bytes = original_;
     c.patch(bytes);
     EXPECT_EQ("", ReadFrom(bytes));
+  }
+}
+
+// Whatever the answer, the view, the mapping and the file are let go before it comes back: each
+// view mapped is unmapped, and the file can be renamed and deleted at once (Windows refuses both
+// while a view of it is mapped).
+TEST_F(ImageReader, LetsTheFileGoOnceRead) {
+  static int maps = 0;
+  static int unmaps = 0;
+  plat::FileCalls calls = plat::PlatformFileCalls();
+  calls.map_whole_file = [](const char* path, plat::FileView* view) -> bool {
+    const bool mapped = plat::PlatformFileCalls().map_whole_file(path, view);
+    maps += mapped ? 1 : 0;
+    return mapped;
+  };
+  calls.unmap = [](plat::FileView* view) {
+    unmaps += view->bytes != nullptr ? 1 : 0;
+    plat::PlatformFileCalls().unmap(view);
+  };
+  std::string noPe = original_;
+  noPe[layout_.peHeader] = 'N';
+  std::string noTable = original_;
+  Put32(noTable, layout_.optional + 96 + 16, 0);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool manifest;
+  } cases[] = {
+      {"a manifest", original_, true},
+      {"under another language", ReadFile(Image("other_language.exe")).value_or(""), false},
+      {"no PE signature", noPe, false},
+      {"no resource table", noTable, false},
+      {"cut short", original_.substr(0, 1024), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.bytes.size(), 64u);
+    const std::string path = dir_ + "held.exe";
+    const std::string renamed = dir_ + "renamed.exe";
+    ASSERT_TRUE(WriteFile(path, c.bytes));
+    maps = unmaps = 0;
+    plat::OverrideFileCalls(&calls);
+    const std::vector<unsigned char> manifest = ReadManifestResource(path.c_str());
+    plat::OverrideFileCalls(nullptr);
+    EXPECT_EQ(c.manifest, !manifest.empty());
+    EXPECT_EQ(1, maps);
+    EXPECT_EQ(maps, unmaps);
+    EXPECT_TRUE(plat::MoveFileOver(path.c_str(), renamed.c_str()));
+    EXPECT_TRUE(plat::DeleteFileAt(renamed.c_str()));
+    EXPECT_FALSE(Exists(renamed));
+    EXPECT_FALSE(Exists(path));
   }
 }
 
