@@ -1,127 +1,28 @@
-# The installation's description (standins/quorvex4.ins), read at configure time: it gives the
-# manifest resource of the new version's main program, and on Windows the NSIS script of the
-# medium's SETUP.EXE. The stand-in engine reads the same file at run time.
+# The installation's description (standins/quorvex4.ins) has one reader, the stand-ins' own: the
+# build compiles it for the machine that builds (the Windows build too) as MakeSetupScript, which
+# makes the manifest resource of the new version's main program and, on Windows, the steps of the
+# NSIS script of the medium's SETUP.EXE. The stand-in engine reads the same file at run time.
 set(QVP_INSTALL_DESCRIPTION ${PROJECT_SOURCE_DIR}/standins/quorvex4.ins)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QVP_INSTALL_DESCRIPTION})
 set(QVP_INSTALL_WORK ${CMAKE_BINARY_DIR}/install-work)
 file(MAKE_DIRECTORY ${QVP_INSTALL_WORK} ${CMAKE_BINARY_DIR}/bin/payload)
 configure_file(${QVP_INSTALL_DESCRIPTION} ${CMAKE_BINARY_DIR}/bin/quorvex4.ins COPYONLY)
 
-# Backslashes become slashes before the text is split into lines: a line ending in a backslash
-# ("section \") would otherwise join the next one.
-file(READ ${QVP_INSTALL_DESCRIPTION} text)
-string(REPLACE "\\" "/" text "${text}")
-if(text MATCHES ";")
-  message(FATAL_ERROR "${QVP_INSTALL_DESCRIPTION}: a semicolon, which the NSIS script could not carry")
-endif()
-string(REPLACE "\r" "" text "${text}")
-string(REPLACE "\n" ";" lines "${text}")
-set(title "")
-set(library_cabinet "")
-set(library_name "")
-set(cabinets "")
-set(manifest_strings "")
-set(nsis_steps "")
-set(listed TRUE)
-set(section_written FALSE)
-foreach(line IN LISTS lines)
-  string(STRIP "${line}" line)
-  if(line STREQUAL "" OR line MATCHES "^#")
-    continue()
-  endif()
-  set(slashed "${line}")
-  separate_arguments(words UNIX_COMMAND "${slashed}")
-  list(GET words 0 keyword)
-  if(keyword STREQUAL "title")
-    string(REGEX REPLACE "^title[ \t]+" "" title "${line}")
-    string(REPLACE "/" "\\" title "${title}")
-    # What NSIS would read as a variable or a quote's end: the stand-in would show it as written.
-    if(title MATCHES "[$`\"]")
-      message(FATAL_ERROR "${QVP_INSTALL_DESCRIPTION}: the title holds a $, a backquote or a double quote")
-    endif()
-  elseif(keyword STREQUAL "library")
-    list(GET words 1 library_cabinet)
-    list(GET words 2 library_name)
-  elseif(keyword STREQUAL "step")
-    list(GET words 1 what)
-    string(REGEX REPLACE "^step[ \t]+[^ \t]+[ \t]*" "" text "${line}")
-    string(REPLACE "/" "\\" text "${text}")
-    separate_arguments(arguments UNIX_COMMAND "${slashed}")
-    list(REMOVE_AT arguments 0 1)
-    if(what STREQUAL "check-cabinets")
-      string(APPEND nsis_steps "  !insertmacro QvpCheckCabinet \"@LIBRARY_CABINET@\"\n")
-      string(APPEND nsis_steps "@CHECK_CABINETS@")
-    elseif(what STREQUAL "load-library")
-      string(APPEND nsis_steps "  !insertmacro QvpLoadLibrary \"@LIBRARY_CABINET@\"\n")
-    elseif(what STREQUAL "show-string")
-      string(APPEND nsis_steps "  !insertmacro QvpShowString ${text}\n")
-    elseif(what STREQUAL "refuse-if-running")
-      string(APPEND nsis_steps "  !insertmacro QvpRefuseIfRunning ${text}\n")
-    elseif(what STREQUAL "find-installation")
-      string(APPEND nsis_steps "  !insertmacro QvpFindInstallation\n")
-      foreach(dir IN LISTS arguments)
-        string(REPLACE "/" "\\" dir "${dir}")
-        string(APPEND nsis_steps "  !insertmacro QvpTryDirectory \"${dir}\"\n")
-      endforeach()
-      list(GET arguments 0 first)
-      string(REPLACE "/" "\\" first "${first}")
-      string(APPEND nsis_steps "  !insertmacro QvpInstallationFound \"${first}\"\n")
-    elseif(what STREQUAL "unpack")
-      string(APPEND nsis_steps "@UNPACK_CABINETS@")
-    elseif(what STREQUAL "update-settings")
-      string(APPEND nsis_steps "  !insertmacro QvpUpdateSettings\n")
-    elseif(what STREQUAL "restore-info")
-      list(GET arguments 0 register)
-      string(APPEND nsis_steps "  !insertmacro QvpRestoreInfo ${register}\n")
-    else()
-      message(FATAL_ERROR "${QVP_INSTALL_DESCRIPTION}: a step of no known kind: ${what}")
-    endif()
-  elseif(keyword STREQUAL "cabinet")
-    list(GET words 1 cabinet)
-    list(APPEND cabinets ${cabinet})
-  elseif(keyword STREQUAL "section" OR keyword STREQUAL "samples")
-    list(GET words 1 section)
-    set(listed TRUE)
-    if(keyword STREQUAL "samples")
-      set(listed FALSE)
-    elseif(NOT section STREQUAL "/")
-      string(REPLACE "/" "\\\\" section "${section}")
-      string(APPEND manifest_strings "  \"${section}\\0\",\n")
-      set(section_written TRUE)
-    elseif(section_written)
-      string(APPEND manifest_strings "  \"\\\\\\0\",\n")
-    endif()
-  else()
-    # A file: the manifest names it, but for the program that carries the manifest.
-    list(LENGTH words count)
-    set(mark "")
-    if(count EQUAL 2)
-      list(GET words 1 mark)
-    endif()
-    if(listed AND NOT mark STREQUAL "built")
-      string(APPEND manifest_strings "  \"${keyword}\\0\",\n")
-    endif()
-  endif()
-endforeach()
-
-set(check_cabinets "")
-set(target_cabinets "")
-set(unpack_cabinets "")
-foreach(cabinet IN LISTS cabinets)
-  string(APPEND check_cabinets "  !insertmacro QvpCheckCabinet \"${cabinet}\"\n")
-  string(APPEND target_cabinets " \"$EXEDIR\\${cabinet}\"")
-  string(APPEND unpack_cabinets "  !insertmacro QvpUnpack \"${cabinet}\"\n")
-endforeach()
-set(unpack_cabinets "  !insertmacro QvpCheckTargets `${target_cabinets}`\n${unpack_cabinets}")
-string(REPLACE "@CHECK_CABINETS@" "${check_cabinets}" nsis_steps "${nsis_steps}")
-string(REPLACE "@UNPACK_CABINETS@" "${unpack_cabinets}" nsis_steps "${nsis_steps}")
-string(REPLACE "@LIBRARY_CABINET@" "${library_cabinet}" nsis_steps "${nsis_steps}")
-
-# The manifest resource of QVP4x.EXE: type 7777, name 100, language neutral.
-file(WRITE ${QVP_INSTALL_WORK}/qvp4x.rc.new
-  "/* Made by the build from standins/quorvex4.ins. */\n"
-  "LANGUAGE 0, 0\n100 7777\nBEGIN\n${manifest_strings}  \"\\0\"\nEND\n")
-configure_file(${QVP_INSTALL_WORK}/qvp4x.rc.new ${QVP_INSTALL_WORK}/qvp4x.rc COPYONLY)
+find_program(QVP_HOST_CXX NAMES c++ g++ REQUIRED)
+set(QVP_SCRIPT_MAKER ${QVP_INSTALL_WORK}/MakeSetupScript)
+set(QVP_SCRIPT_MAKER_SOURCES
+  ${PROJECT_SOURCE_DIR}/standins/make_setup_script_main.cpp
+  ${PROJECT_SOURCE_DIR}/standins/setup_script.cpp
+  ${PROJECT_SOURCE_DIR}/standins/install_description.cpp)
+add_custom_command(OUTPUT ${QVP_SCRIPT_MAKER}
+  COMMAND ${QVP_HOST_CXX} -std=c++17 -O1 -Wall -I${PROJECT_SOURCE_DIR} ${QVP_SCRIPT_MAKER_SOURCES} -o ${QVP_SCRIPT_MAKER}
+  DEPENDS ${QVP_SCRIPT_MAKER_SOURCES} ${PROJECT_SOURCE_DIR}/standins/setup_script.h
+          ${PROJECT_SOURCE_DIR}/standins/install_description.h ${PROJECT_SOURCE_DIR}/platform/ascii.h
+  VERBATIM)
+set(QVP_NSIS_DESCRIPTION ${QVP_INSTALL_WORK}/description.nsh)
+add_custom_command(OUTPUT ${QVP_NSIS_DESCRIPTION} ${QVP_INSTALL_WORK}/qvp4x.rc
+  COMMAND ${QVP_SCRIPT_MAKER} ${QVP_INSTALL_DESCRIPTION} ${QVP_INSTALL_WORK}
+  DEPENDS ${QVP_SCRIPT_MAKER} ${QVP_INSTALL_DESCRIPTION}
+  VERBATIM)
 
 find_program(QVP_MINGW_CC i686-w64-mingw32-gcc REQUIRED)
 find_program(QVP_MINGW_WINDRES i686-w64-mingw32-windres REQUIRED)
@@ -133,9 +34,4 @@ add_custom_command(OUTPUT ${QVP_MAIN_PROGRAM}
           ${QVP_INSTALL_WORK}/qvp4x.o -o ${QVP_MAIN_PROGRAM}
   DEPENDS ${QVP_INSTALL_WORK}/qvp4x.rc ${PROJECT_SOURCE_DIR}/tests/fixtures/images/program.c
   VERBATIM)
-add_custom_target(new_version_payload ALL DEPENDS ${QVP_MAIN_PROGRAM})
-
-# The NSIS script: the steps as macros of standins/nsis/engine.nsh.
-set(QVP_NSIS_TITLE "${title}")
-set(QVP_NSIS_LIBRARY "${library_name}")
-set(QVP_NSIS_STEPS "${nsis_steps}")
+add_custom_target(new_version_payload ALL DEPENDS ${QVP_MAIN_PROGRAM} ${QVP_NSIS_DESCRIPTION})

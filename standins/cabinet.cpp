@@ -99,14 +99,18 @@ const char* NameFault(const std::string& name) {
   return RelativePathFault(name.c_str(), name.size());
 }
 
-// Null when no directory of path (a Windows path) below its drive's root is a link; else why.
-// A link on the way leads out of the directory unpacked into: nothing is written through it.
-const char* LinkOnTheWay(const std::string& path) {
-  for (std::size_t at = path.find_first_of("\\/", 3);; at = path.find_first_of("\\/", at + 1)) {
+// Null when every directory on the way to path's last name (a Windows path, from its drive's
+// root) is a directory and none is a link; else why. A link on the way leads out of the directory
+// unpacked into: nothing is written through it. The last name itself may be anything: a file
+// taking it replaces what stood there, a link too, and keeps what a link leads to.
+const char* DirectoryOnTheWayFault(const std::string& path) {
+  for (std::size_t at = path.find_first_of("\\/", 3); at != std::string::npos;
+       at = path.find_first_of("\\/", at + 1)) {
     const std::string dir = path.substr(0, at);
-    if (dir.size() > 3 && plat::IsLinkName(dir.c_str())) return "is reached through a link to elsewhere";
-    if (at == std::string::npos || at + 1 >= path.size()) return nullptr;
+    if (plat::IsLinkName(dir.c_str())) return "is reached through a link to elsewhere";
+    if (plat::PathExists(dir.c_str()) && !plat::IsDirectory(dir.c_str())) return "has a file where a directory goes";
   }
+  return nullptr;
 }
 
 // Makes every directory on the way to the file name below base.
@@ -255,8 +259,9 @@ bool CheckUnpackTargets(const std::vector<CabinetFile>& files, const char* targe
     if (!JoinPath(target, sizeof target, base, file.name.c_str()) || PendingName(target).size() >= plat::kPathSize) {
       return Fail(fault, file.name + ": the path is too long");
     }
-    if (const char* why = LinkOnTheWay(target)) return Fail(fault, file.name + " " + why);
+    if (const char* why = DirectoryOnTheWayFault(target)) return Fail(fault, file.name + " " + why);
     if (plat::IsDirectory(target)) return Fail(fault, file.name + " is a directory");
+    if (plat::IsDirectory(PendingName(target).c_str())) return Fail(fault, file.name + ".QVPNEW is a directory");
     if (plat::PathExists(target) && !plat::IsLinkName(target)) {
       // Opened for writing, not changed: a file that is read-only or in use says so now.
       OpenFile probe(target, plat::OpenMode::kWriteExistingBinary);
@@ -270,7 +275,10 @@ bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, cons
                    const std::function<void(const CabinetFile&)>& onFile, std::string* fault) {
   char base[plat::kPathSize];
   if (!TargetBase(targetDir, base)) return Fail(fault, "the target directory's path is too long");
-  if (const char* why = LinkOnTheWay(base)) return Fail(fault, std::string(targetDir) + " " + why);
+  if (const char* why = DirectoryOnTheWayFault(base)) return Fail(fault, std::string(targetDir) + " " + why);
+  std::string dir = base;
+  if (dir.size() > 3) dir.pop_back();
+  if (!MakeDirectories(dir)) return Fail(fault, dir + " cannot be made");
   OpenFile in(path, plat::OpenMode::kReadBinary);
   if (!in.ok()) return Fail(fault, std::string("cannot read ") + path);
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
@@ -280,7 +288,7 @@ bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, cons
     char target[plat::kPathSize];
     if (!JoinPath(target, sizeof target, base, file.name.c_str())) return Fail(fault, file.name + ": the path is too long");
     if (const char* why = MakeDirectoriesFor(base, file.name)) return Fail(fault, std::string("the directory of ") + target + " " + why);
-    if (const char* why = LinkOnTheWay(target)) return Fail(fault, std::string(target) + " " + why);
+    if (const char* why = DirectoryOnTheWayFault(target)) return Fail(fault, std::string(target) + " " + why);
     // Skip to the file's bytes: CheckCabinet gave their offsets, in order.
     if (file.offset < at || !in.Stream(file.offset - at, buffer.get(), [](const unsigned char*, unsigned) { return true; })) {
       return Fail(fault, std::string(path) + " changed since it was checked");

@@ -43,11 +43,13 @@ bool WriteCabinet(const char* path, const std::vector<CabinetSource>& sources, s
 bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string* fault);
 
 // Before anything is unpacked into targetDir: true when every file of the list can be put there
-// (its path fits, no directory on its way is a link, no directory or read-only file or file in
-// use stands under its name); else false, with the first that cannot.
+// (its path fits; every directory on its way, targetDir's too, is a directory or can be made,
+// none a link; no directory, read-only file or file in use stands under its name or the name it
+// is written under first); else false, with the first that cannot. A link standing under a
+// file's name is replaced by the file; what it leads to is kept.
 bool CheckUnpackTargets(const std::vector<CabinetFile>& files, const char* targetDir, std::string* fault);
 
-// Unpacks a cabinet CheckCabinet passed into targetDir, making directories as needed. Each file
+// Unpacks a cabinet CheckCabinet passed into targetDir, making it and directories below as needed. Each file
 // is written whole under a name of its own and then takes its name in one step, so that what
 // stood there (a file, a link, one of several hard links) stays as it was until then and another
 // name of it keeps its bytes. A directory on the way that is a link stops the unpacking. onFile

@@ -4,7 +4,10 @@
 //                                    setup script, the cabinet must hold what it lists for it
 //   QvCab list CABINET               the files, their sizes and checksums
 //   QvCab targets DIR CABINET...     whether every file of the cabinets can be put in DIR
-//   QvCab unpack CABINET DIR         checks the cabinet, then unpacks it into DIR
+//   QvCab unpack CABINET DIR [SETUP.INS]
+//                                    checks the cabinet (with the setup script, as check does),
+//                                    then unpacks it into DIR
+//   QvCab script SETUP.INS           whether the setup script can be read and taken as written
 // Paths are Windows paths. What is printed is one line without an end, bare: the installer puts
 // it into its own report.
 #include <cstdio>
@@ -33,15 +36,24 @@ std::string BaseName(const std::string& path) {
 int main(int argc, char** argv) {
   const std::string command = argc >= 2 ? argv[1] : "";
   const bool known = (command == "check" && (argc == 3 || argc == 4)) || (command == "list" && argc == 3) ||
-                     (command == "targets" && argc >= 4) || (command == "unpack" && argc == 4);
+                     (command == "targets" && argc >= 4) || (command == "unpack" && (argc == 4 || argc == 5)) ||
+                     (command == "script" && argc == 3);
   if (!known) {
     std::fprintf(stderr,
                  "usage: QvCab check CABINET [SETUP.INS]\n       QvCab list CABINET\n"
-                 "       QvCab targets DIR CABINET...\n       QvCab unpack CABINET DIR\n");
+                 "       QvCab targets DIR CABINET...\n       QvCab unpack CABINET DIR [SETUP.INS]\n"
+                 "       QvCab script SETUP.INS\n");
     return 2;
   }
   std::vector<CabinetFile> files;
   std::string fault;
+  if (command == "script") {
+    InstallDescription description;
+    if (!ReadInstallDescription(argv[2], &description, &fault)) return Fails(fault);
+    std::printf("%u steps, %u files", static_cast<unsigned>(description.steps.size()),
+                static_cast<unsigned>(description.files.size()));
+    return 0;
+  }
   if (command == "targets") {
     std::vector<CabinetFile> all;
     for (int i = 3; i < argc; ++i) {
@@ -52,11 +64,13 @@ int main(int argc, char** argv) {
     std::printf("%u files, none in the way", static_cast<unsigned>(all.size()));
     return 0;
   }
-  if (!CheckCabinet(argv[2], &files, &fault)) return Fails(fault);
-  if (command == "check" && argc == 4) {
+  const char* script = command == "check" && argc == 4 ? argv[3] : command == "unpack" && argc == 5 ? argv[4] : nullptr;
+  if (script != nullptr) {
     InstallDescription description;
-    if (!ReadInstallDescription(argv[3], &description, &fault)) return Fails("not checked: " + fault);
-    if (!NamesMatch(NamesOf(files), ExpectedCabinetNames(description, BaseName(argv[2])), &fault)) return Fails(fault);
+    if (!ReadInstallDescription(script, &description, &fault)) return Fails("not checked: " + fault);
+    if (!CheckCabinetForDescription(description, argv[2], &files, &fault)) return Fails(fault);
+  } else if (!CheckCabinet(argv[2], &files, &fault)) {
+    return Fails(fault);
   }
   if (command == "list") {
     for (const CabinetFile& file : files) {

@@ -5,8 +5,6 @@
 #include <sstream>
 
 #include "platform/ascii.h"
-#include "platform/files.h"
-#include "setupext/manifest_walk.h"
 
 namespace {
 
@@ -35,11 +33,6 @@ bool IsNumber(const std::string& word) {
     if (c < '0' || c > '9') return false;
   }
   return true;
-}
-
-std::string Folded(std::string text) {
-  for (char& c : text) c = plat::AsciiUpper(c);
-  return text;
 }
 
 // Why the steps cannot be taken as written, or null.
@@ -79,6 +72,11 @@ const char* StepsFault(const std::vector<InstallStep>& steps, std::size_t* at) {
 
 }  // namespace
 
+std::string FoldedName(std::string name) {
+  for (char& c : name) c = plat::AsciiUpper(c);
+  return name;
+}
+
 bool ParseInstallDescription(const std::string& text, InstallDescription* out, std::string* fault) {
   *out = InstallDescription();
   std::istringstream in(text);
@@ -96,18 +94,24 @@ bool ParseInstallDescription(const std::string& text, InstallDescription* out, s
     const std::vector<std::string> words = Words(line);
     if (words.empty() || words[0][0] == '#') continue;
     const std::string& keyword = words[0];
+    // A keyword with the wrong number of words is a mistake, never a file of that name.
+    if (keyword == "library" && words.size() != 3) return fail("library takes a cabinet and a name");
+    if (keyword == "step" && words.size() < 2) return fail("step takes what to do");
+    if ((keyword == "cabinet" || keyword == "section" || keyword == "samples") && words.size() != 2) {
+      return fail(keyword + " takes one name");
+    }
     if (keyword == "title") {
       out->title = AfterWords(line, 1);
-    } else if (keyword == "library" && words.size() == 3) {
+    } else if (keyword == "library") {
       out->libraryCabinet = words[1];
       out->libraryName = words[2];
-    } else if (keyword == "step" && words.size() >= 2) {
+    } else if (keyword == "step") {
       out->steps.push_back({words[1], {words.begin() + 2, words.end()}, AfterWords(line, 2)});
-    } else if (keyword == "cabinet" && words.size() == 2) {
+    } else if (keyword == "cabinet") {
       out->cabinets.push_back(words[1]);
       section.clear();
       listed = true;
-    } else if ((keyword == "section" || keyword == "samples") && words.size() == 2) {
+    } else if (keyword == "section" || keyword == "samples") {
       if (words[1][0] != '\\') return fail("a section begins with a backslash");
       section = words[1].substr(1);
       if (!section.empty() && section.back() != '\\') section += '\\';
@@ -137,51 +141,10 @@ bool ParseInstallDescription(const std::string& text, InstallDescription* out, s
 }
 
 std::vector<std::string> ExpectedCabinetNames(const InstallDescription& description, const std::string& cabinet) {
-  if (Folded(cabinet) == Folded(description.libraryCabinet)) return {description.libraryName + ".DLL"};
+  if (FoldedName(cabinet) == FoldedName(description.libraryCabinet)) return {description.libraryName + ".DLL"};
   std::vector<std::string> names;
   for (const InstallFile& file : description.files) {
-    if (file.packed && Folded(file.cabinet) == Folded(cabinet)) names.push_back(file.path);
+    if (file.packed && FoldedName(file.cabinet) == FoldedName(cabinet)) names.push_back(file.path);
   }
   return names;
-}
-
-bool NamesMatch(const std::vector<std::string>& names, const std::vector<std::string>& expected, std::string* fault) {
-  std::map<std::string, int> left;
-  for (const std::string& name : expected) ++left[Folded(name)];
-  for (const std::string& name : names) {
-    auto it = left.find(Folded(name));
-    if (it == left.end()) {
-      if (fault != nullptr) *fault = "damaged: it holds " + Printable(name) + ", which the setup script does not list for it";
-      return false;
-    }
-    if (--it->second < 0) {
-      if (fault != nullptr) *fault = "damaged: it holds " + Printable(name) + " twice";
-      return false;
-    }
-  }
-  for (const std::string& name : expected) {
-    if (left[Folded(name)] > 0) {
-      if (fault != nullptr) *fault = "damaged: it lacks " + name;
-      return false;
-    }
-  }
-  return true;
-}
-
-bool ReadInstallDescription(const char* path, InstallDescription* out, std::string* fault) {
-  const plat::FileCalls& io = plat::Files();
-  int error = 0;
-  const int fd = io.open(path, plat::OpenMode::kReadBinary, &error);
-  if (fd < 0) {
-    if (fault != nullptr) *fault = std::string("cannot read ") + path;
-    return false;
-  }
-  std::string text;
-  char buffer[4096];
-  for (int n; (n = io.read(fd, buffer, sizeof buffer, &error)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > (1u << 20)) break;  // a description is a few kilobytes
-  }
-  io.close(fd);
-  return ParseInstallDescription(text, out, fault);
 }

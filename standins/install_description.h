@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "standins/cabinet.h"
+
 struct InstallStep {
   std::string what;                    // "check-cabinets", "find-installation", ...
   std::vector<std::string> arguments;  // the words after it
@@ -41,6 +43,14 @@ bool ReadInstallDescription(const char* path, InstallDescription* out, std::stri
 // cabinet, else the files listed under it. Empty for a cabinet it does not name.
 std::vector<std::string> ExpectedCabinetNames(const InstallDescription& description, const std::string& cabinet);
 
+// A name as names compare: the letters a to z in upper case.
+std::string FoldedName(std::string name);
+
 // True when names are exactly the expected ones (letter case aside), each once; else false,
 // with the first name that is too many, twice, or missing.
 bool NamesMatch(const std::vector<std::string>& names, const std::vector<std::string>& expected, std::string* fault);
+
+// Checks the cabinet at path (CheckCabinet) and that it holds what the description lists for the
+// cabinet of that name (the last part of path), no more, no less. The files, or false with why.
+bool CheckCabinetForDescription(const InstallDescription& description, const std::string& path,
+                                std::vector<CabinetFile>* files, std::string* fault);

@@ -101,9 +101,7 @@ int Engine::CheckCabinets() {
     std::vector<CabinetFile>& files = i == 0 ? m_libraryFiles : m_cabinetFiles[i - 1];
     std::string fault;
     // Whole, and holding what the setup script lists for it: no more, no less.
-    const bool whole = CheckCabinet(Medium(names[i]).c_str(), &files, &fault) &&
-                       NamesMatch(NamesOf(files), ExpectedCabinetNames(m_description, names[i]), &fault);
-    if (!whole) {
+    if (!CheckCabinetForDescription(m_description, Medium(names[i]), &files, &fault)) {
       Report("check " + names[i] + ": " + fault);
       return Stop(kBadMedium, "the cabinet " + names[i] + " on the installation medium is " + fault + "." + kNothingChanged);
     }
@@ -214,11 +212,14 @@ int Engine::Unpack() {
     return Stop(kStopped, "cannot install in " + m_installDir + ": " + fault + "." + kNothingChanged);
   }
   Report("targets in " + m_installDir + ": " + std::to_string(all.size()) + " files, none in the way");
-  MakeDirectories(m_installDir);
   std::size_t done = 0;
   for (std::size_t i = 0; i < m_description.cabinets.size(); ++i) {
     const std::string& name = m_description.cabinets[i];
-    const bool ok = UnpackCabinet(Medium(name).c_str(), m_cabinetFiles[i], m_installDir.c_str(),
+    // Checked again just before: a cabinet changed since the first check is told before any of
+    // its files is written.
+    std::vector<CabinetFile>& files = m_cabinetFiles[i];
+    const bool ok = CheckCabinetForDescription(m_description, Medium(name), &files, &fault) &&
+                    UnpackCabinet(Medium(name).c_str(), files, m_installDir.c_str(),
                                   [&](const CabinetFile& file) {
                                     ++done;
                                     std::printf("  [%3u%%] %s\n", static_cast<unsigned>(done * 100 / all.size()),

@@ -13,15 +13,23 @@ if [ $answer -ne 1 ]; then
   echo "No disks were made."
   exit 1
 fi
-mkdir -p DISK1 || exit 2
+# As the batch file: every copy is tried, and the last one that failed is named at the end.
+failed=
+copy() {
+  { mkdir -p "$2" && cp -p "$1" "$2/"; } 2>/dev/null || failed=$1
+}
 for f in _INST32I.EX_ _ISDEL.EXE _SETUP.DLL _sys1.cab _user1.cab DATA.TAG data1.cab lang.dat layout.bin \
          MakeDisk.bat os.dat Pickey.exe setup.bmp setup.dat SETUP.EXE SETUP.INI setup.lid SETUP.INS; do
-  cp -p "$f" DISK1/ || exit 2
+  copy "$f" DISK1
 done
 n=1
 for cab in data2.cab data3.cab data4.cab data5.cab data6.cab data7.cab data8.cab data9.cab; do
   [ -f "$cab" ] || continue
   n=$((n + 1))
-  mkdir -p "DISK$n" && cp -p "$cab" "DISK$n/" || exit 2
+  copy "$cab" "DISK$n"
 done
+if [ -n "$failed" ]; then
+  echo "The disks are not whole: $failed could not be copied."
+  exit 2
+fi
 echo "Made the disks: DISK1 to DISK$n."

@@ -27,9 +27,10 @@ const char kOldMainExecutable[] = "QVP3x.EXE";
 const char kDescriptionName[] = "quorvex4.ins";
 const char* const kSampleProjects[] = {"CONVEYOR", "MIXER", "PUMPCTRL", "TRAFFIC", "ELEVATOR", "BOTTLING"};
 const char* const kCompanionExtensions[] = {".ESX", ".LCX", ".SCX"};
-// The user's own project, and an old copy of a sample with a companion file.
-const char* const kOldProjectFiles[] = {"PROJECTS\\MYLINE.PRJ", "PROJECTS\\MYLINE.ESX", "PROJECTS\\CONVEYOR.PRJ",
-                                        "PROJECTS\\CONVEYOR.SCX"};
+// The user's own files: a project, and notes no manifest names; and an old copy of a sample
+// with a companion file.
+const char* const kUsersFiles[] = {"PROJECTS\\MYLINE.PRJ", "PROJECTS\\MYLINE.ESX", "MYNOTES.TXT"};
+const char* const kOldProjectFiles[] = {"PROJECTS\\CONVEYOR.PRJ", "PROJECTS\\CONVEYOR.SCX"};
 
 // The old INI files of the Windows directory. The version-4 file was left by an earlier
 // installer ("Vovaviv"), so it is no full source of settings.
@@ -88,6 +89,13 @@ std::string Upper(std::string text) {
   return text;
 }
 
+bool IsUsersFile(const std::string& file) {
+  for (const char* name : kUsersFiles) {
+    if (plat::EqualIgnoringCase(file.c_str(), name)) return true;
+  }
+  return false;
+}
+
 std::string Join(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '\\' ? dir + name : dir + "\\" + name;
 }
@@ -135,6 +143,7 @@ std::vector<std::string> OldFiles() {
   files.push_back(std::string("BIN\\") + kOldMainExecutable);
   for (const char* name : kKnowledgeBaseFiles) files.push_back(std::string("KNOWBASE\\") + name);
   for (const char* name : kOldProjectFiles) files.push_back(name);
+  for (const char* name : kUsersFiles) files.push_back(name);
   return files;
 }
 
@@ -202,14 +211,20 @@ std::string Hex(std::uint32_t value) {
 }  // namespace
 
 bool BuildOldMachine(std::string* fault) {
+  char windows[plat::kPathSize];
+  if (!plat::WindowsDirectory(windows, sizeof windows)) return Fail(fault, "no Windows directory");
+  // A sample machine is made on a machine without the package: what is there is never replaced.
+  std::vector<std::string> taken = {kOldInstallDir, "C:\\QUORVEX4", kOutsideFile};
+  for (const OldIni& ini : kOldInis) taken.push_back(Join(windows, ini.name));
+  for (const std::string& path : taken) {
+    if (plat::PathExists(path.c_str())) return Fail(fault, path + " is there already: the scenario needs a machine without it");
+  }
   for (const std::string& file : OldFiles()) {
     const std::string path = Join(kOldInstallDir, file);
     if (!WriteFileMakingDirectories(path, SampleBytes("Quorvex32 Programming 3", file))) {
       return Fail(fault, "cannot write " + path);
     }
   }
-  char windows[plat::kPathSize];
-  if (!plat::WindowsDirectory(windows, sizeof windows)) return Fail(fault, "no Windows directory");
   for (const OldIni& ini : kOldInis) {
     if (!WriteFileMakingDirectories(Join(windows, ini.name), ini.text)) return Fail(fault, std::string("cannot write ") + ini.name);
   }
@@ -247,6 +262,7 @@ bool BuildUpgradeMedium(const char* directory, const char* binDir, const char* e
   }
   // The new version's files: made in a scratch directory beside the medium, then packed.
   const std::string scratch = medium + ".FILES";
+  if (plat::PathExists(scratch.c_str())) return Fail(fault, scratch + " is there already");
   for (const std::string& cabinet : description.cabinets) {
     std::vector<CabinetSource> sources;
     for (const InstallFile& file : description.files) {
@@ -264,10 +280,19 @@ bool BuildUpgradeMedium(const char* directory, const char* binDir, const char* e
     }
     if (!WriteCabinet(Join(medium, cabinet).c_str(), sources, &why)) return Fail(fault, why);
   }
-  // The scratch files go again; their directories are left, empty.
+  // The scratch files go again, and their directories, deepest first.
+  std::set<std::string> dirs = {scratch};
   for (const InstallFile& file : description.files) {
-    if (!file.built && file.packed) plat::DeleteFileAt(Join(scratch, file.path).c_str());
+    if (file.built || !file.packed) continue;
+    plat::DeleteFileAt(Join(scratch, file.path).c_str());
+    for (std::size_t cut = file.path.find('\\'); cut != std::string::npos; cut = file.path.find('\\', cut + 1)) {
+      dirs.insert(Join(scratch, file.path.substr(0, cut)));
+    }
   }
+  std::vector<std::string> deepestFirst(dirs.begin(), dirs.end());
+  std::sort(deepestFirst.begin(), deepestFirst.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& dir : deepestFirst) plat::RemoveDirectoryAt(dir.c_str());
   return true;
 }
 
@@ -315,12 +340,19 @@ std::vector<std::string> CheckUpgradedMachine(const char* installDir, const char
     const std::string path = Join(dir, file);
     std::string bytes;
     const bool present = ReadWhole(path, &bytes);
-    const bool users = Upper(file).rfind("PROJECTS\\MYLINE.", 0) == 0;
+    const bool users = IsUsersFile(file);
     if (users && (!present || bytes != SampleBytes("Quorvex32 Programming 3", file))) {
-      faults.push_back(path + ": the user's project file, yet changed");
+      faults.push_back(path + ": the user's own file, yet changed");
     } else if (!users && present) {
       faults.push_back(path + ": only the retired version needed it, yet it is still there");
     }
+  }
+  // And nothing else: no file left half-way (a NAME.QVPNEW), none put in the wrong place.
+  std::vector<std::string> present;
+  ListTree(dir, "", &present);
+  for (const std::string& file : present) {
+    const bool expected = (newFiles.count(Upper(file)) != 0 && sampleCompanions.count(Upper(file)) == 0) || IsUsersFile(file);
+    if (!expected) faults.push_back(Join(dir, file) + ": no rule puts it there");
   }
   std::string outside;
   if (!ReadWhole(kOutsideFile, &outside) || outside != SampleBytes("The user's own data", kOutsideFile)) {

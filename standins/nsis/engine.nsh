@@ -43,6 +43,13 @@ Var Found
   SetDetailsPrint both
   InitPluginsDir
   File "/oname=$PLUGINSDIR\QvCab.exe" "${QVP_CABINET_TOOL}"
+  ; The setup script on the medium says what each cabinet must hold: without it, nothing is done.
+  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" script "$EXEDIR\SETUP.INS"`
+  Pop $0
+  Pop $1
+  ${If} $0 != 0
+    !insertmacro QvpStop 2 `SETUP.INS: $1. Nothing on this computer has been changed.`
+  ${EndIf}
   !insertmacro QvpReport `${QVP_TITLE}`
   ; One Setup at a time on a machine: a named mutex, which the system releases however this
   ; process ends (183: it exists already).
@@ -172,10 +179,11 @@ Var Found
   ${EndIf}
 !macroend
 
+; Checked again just before: a cabinet changed since the first check is told before any of its
+; files is written.
 !macro QvpUnpack CABINET
-  CreateDirectory "$INSTDIR"
   DetailPrint `Unpacking ${CABINET} into $INSTDIR`
-  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" unpack "$EXEDIR\${CABINET}" "$INSTDIR"`
+  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" unpack "$EXEDIR\${CABINET}" "$INSTDIR" "$EXEDIR\SETUP.INS"`
   Pop $0
   Pop $1
   ${If} $0 != 0

@@ -124,8 +124,18 @@ bad_cases=(
   "package-running|1|Setup stopped: Quorvex32-Programming is running. Close it, then start Setup again.|tarn"
   "read-only-old-file|3|Setup stopped: cannot install in C:\\QUORVEX32: BIN\\MFC42.DLL is read-only or in use. Nothing on this computer has been changed.|read_only BIN/MFC42.DLL"
   "another-setup-running|1|Setup stopped: another Setup is running on this computer. Nothing on this computer has been changed.|hold_setup_lock"
+  "missing-library-cabinet|2|Setup stopped: the cabinet data1.cab on the installation medium is missing. Nothing on this computer has been changed.|rm -f data1.cab"
+  "missing-setup-script|2|Setup stopped: SETUP.INS: cannot read |rm -f SETUP.INS"
+  "damaged-setup-script|2|Setup stopped: SETUP.INS: step 9 (shuffle): a step of no known kind. Nothing on this computer has been changed.|add_step shuffle"
+  "file-where-a-directory-goes|3|Setup stopped: cannot install in C:\\QUORVEX32: HELP\\QVP4.HLP has a file where a directory goes. Nothing on this computer has been changed.|file_for_directory HELP"
 )
-flip_byte() { local size; size=$(stat -c %s "$1"); printf '\377' | dd of="$1" bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null; }
+# The last byte: always the last file's own bytes, whose checksum then fails.
+flip_byte() {
+  local size last
+  size=$(stat -c %s "$1")
+  last=$(tail -c 1 "$1" | od -An -tu1 | tr -d ' ')
+  printf "\\$(printf '%03o' $((255 - last)))" | dd of="$1" bs=1 seek=$((size - 1)) conv=notrunc 2>/dev/null
+}
 flip_first_byte() { printf 'X' | dd of="$1" bs=1 seek=0 conv=notrunc 2>/dev/null; }
 cut() { truncate -s $(($(stat -c %s "$1") * 2 / 3)) "$1"; }
 swap() { mv "$1" swap.tmp && mv "$2" "$1" && mv swap.tmp "$2"; }
@@ -136,13 +146,19 @@ tarn() {
   if [ "$kind" = wine ]; then cp "$bin/QvpSetupTest.exe" SETUP.EXE; fi
 }
 read_only() { chmod a-w "$drive_c/QUORVEX32/$1"; }
-# Another Setup holding the machine: the stand-in's lock on the Windows directory, taken by a
-# process of the test's own, ended by its recorded id.
+add_step() { printf 'step %s\r\n' "$1" >>SETUP.INS; }
+file_for_directory() { rm -rf "${drive_c:?}/QUORVEX32/$1" && echo "a file of the user's" >"$drive_c/QUORVEX32/$1"; }
+# Another Setup holding the machine: the stand-in's lock on the Windows directory, or the NSIS
+# installer's named mutex, taken by a process of the test's own, ended by its recorded id.
 holder=
 hold_setup_lock() {
-  "$bin/LockHolder" 'C:\windows\' &
+  if [ "$kind" = wine ]; then
+    wine 'P:\MutexHolder.exe' QuorvexSetupEngine 'C:\windows\' >/dev/null 2>&1 &
+  else
+    "$bin/LockHolder" 'C:\windows\' &
+  fi
   holder=$!
-  for _ in $(seq 100); do [ -e "$drive_c/windows/LOCKED" ] && break; sleep 0.05; done
+  for _ in $(seq 300); do [ -e "$drive_c/windows/LOCKED" ] && break; sleep 0.05; done
 }
 release_setup_lock() {
   [ -n "$holder" ] || return 0
@@ -153,8 +169,8 @@ release_setup_lock() {
 }
 for row in "${bad_cases[@]}"; do
   IFS='|' read -r name status message spoil <<<"$row"
-  # Wine run as root writes a read-only file all the same; the NSIS installer's mutex is its own.
-  if [ "$kind" = wine ] && { [ "$name" = read-only-old-file ] || [ "$name" = another-setup-running ]; }; then
+  # Wine run as root writes a read-only file all the same.
+  if [ "$kind" = wine ] && [ "$name" = read-only-old-file ]; then
     echo "ok - [$name] # skip: not on the Windows build under Wine (see the script)"
     continue
   fi
@@ -199,4 +215,30 @@ check "[make-disks] it says which disks it made" grep -qF "Made the disks: DISK1
 check "[make-disks] disk 1 holds the setup programs" test -f "$disks/DISK1/SETUP.EXE" -a -f "$disks/DISK1/SETUP.INS" -a -f "$disks/DISK1/data1.cab"
 check "[make-disks] one disk more for each data cabinet, each whole" \
   sh -c 'cmp -s "$1/data2.cab" "$1/DISK2/data2.cab" && cmp -s "$1/data3.cab" "$1/DISK3/data3.cab" && [ ! -e "$1/DISK4" ]' _ "$disks"
+
+# The batch file on its own, in a terminal: "N" makes nothing; a file that cannot be copied is
+# named, and the disks are said to be incomplete.
+# case: NAME|KEY|EXIT|SCREEN|SPOIL-COMMAND
+disk_cases=(
+  "answered-no|n|1|No disks were made.|true"
+  "copy-fails|y|2|The disks are not whole: setup.bmp could not be copied.|rm -f setup.bmp"
+)
+for row in "${disk_cases[@]}"; do
+  IFS='|' read -r name key status screen spoil <<<"$row"
+  medium=$(fresh_scenario "disks-$name")
+  (cd "$medium" && $spoil)
+  if [ "$kind" = wine ]; then
+    run="env WINEDEBUG=-all wine cmd /c MakeDisk.bat Drive? Quorvex32-Programming"
+  else
+    run="sh ./MakeDisk.bat Drive? Quorvex32-Programming"
+  fi
+  tmux -L "$socket" new-session -d -s "$name" -x 120 -y 30 "cd '$medium' && $run; echo EXIT=\$?; sleep 60"
+  check "[disks-$name] the batch file asks through Pickey" wait_screen "$name" "[YN]?" 200
+  tmux -L "$socket" send-keys -t "$name" "$key"
+  check "[disks-$name] the batch file ends" wait_screen "$name" "EXIT=" 300
+  tmux -L "$socket" capture-pane -p -t "$name" >"$artefacts/disks-$name.screen"
+  check "[disks-$name] it says: '$screen'" grep -qF "$screen" "$artefacts/disks-$name.screen"
+  check "[disks-$name] it ends with status $status" grep -qx "EXIT=$status" "$artefacts/disks-$name.screen"
+  [ "$name" = answered-no ] && check "[disks-$name] no disk was made" test ! -e "$medium/DISK1"
+done
 finish

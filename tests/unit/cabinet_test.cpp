@@ -9,10 +9,12 @@
 
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "setupext/image_reader.h"
 #include "setupext/manifest_walk.h"
 #include "standins/cabinet.h"
 #include "standins/install_description.h"
 #include "standins/sample_medium.h"
+#include "standins/setup_script.h"
 #include "tests/unit/test_support.h"
 
 using namespace testing_support;
@@ -174,6 +176,37 @@ TEST(Cabinet, UnpackingNeverWritesThroughAnotherNameOfAFile) {
   EXPECT_EQ(cab.files[0].second, ReadFile(target + "\\README4.TXT").value_or("(missing)"));
 }
 
+// A link standing under a file's name: the new file takes the name, what the link led to keeps
+// its bytes (D:\\LINKEDFILE\\README4.TXT of the test machine leads to D:\\USERFILE.TXT).
+TEST(Cabinet, ALinkUnderAFilesNameIsReplacedAndWhatItLedToKept) {
+  const SmallCabinet cab = MakeSmallCabinet("cabinet-file-link");
+  std::vector<CabinetFile> files;
+  std::string fault;
+  ASSERT_TRUE(CheckCabinet(cab.path.c_str(), &files, &fault)) << fault;
+  ASSERT_EQ("the user's own bytes\n", ReadFile("D:\\LINKEDFILE\\README4.TXT").value_or("(missing)"));
+  ASSERT_TRUE(CheckUnpackTargets(files, "D:\\LINKEDFILE", &fault)) << fault;
+  ASSERT_TRUE(UnpackCabinet(cab.path.c_str(), files, "D:\\LINKEDFILE", nullptr, &fault)) << fault;
+  EXPECT_EQ(cab.files[0].second, ReadFile("D:\\LINKEDFILE\\README4.TXT").value_or("(missing)"));
+  EXPECT_EQ("the user's own bytes\n", ReadFile("D:\\USERFILE.TXT").value_or("(missing)"));
+}
+
+// An installation directory not yet made is made; a file where it goes stops the unpacking before
+// anything is written, and the file keeps its bytes.
+TEST(Cabinet, TheTargetDirectoryIsMadeOrRefused) {
+  const SmallCabinet cab = MakeSmallCabinet("cabinet-target-made");
+  std::vector<CabinetFile> files;
+  std::string fault;
+  ASSERT_TRUE(CheckCabinet(cab.path.c_str(), &files, &fault)) << fault;
+  const std::string fresh = cab.dir + "NEW\\QUORVEX4";
+  ASSERT_TRUE(UnpackCabinet(cab.path.c_str(), files, fresh.c_str(), nullptr, &fault)) << fault;
+  EXPECT_EQ(cab.files[2].second, ReadFile(fresh + "\\BIN\\SUB\\BIG.DLL").value_or("(missing)"));
+  const std::string file = cab.dir + "AFILE";
+  ASSERT_TRUE(WriteFile(file, "a file of the user's"));
+  EXPECT_FALSE(UnpackCabinet(cab.path.c_str(), files, file.c_str(), nullptr, &fault));
+  EXPECT_NE(std::string::npos, fault.find("AFILE has a file where a directory goes")) << fault;
+  EXPECT_EQ("a file of the user's", ReadFile(file).value_or("(missing)"));
+}
+
 // A directory of the target that is a link to elsewhere (D:\\LINKEDQVP\\HELP of the test machine
 // leads to D:\\HELPELSEWHERE): nothing is written through it.
 TEST(Cabinet, NothingIsUnpackedThroughALinkedDirectory) {
@@ -237,6 +270,7 @@ TEST(Cabinet, EveryPlaceIsCheckedBeforeAnythingIsWritten) {
     bool directory;
     bool readOnly;
     const char* fault;  // null: every place is free
+    bool targetIsFile = false;  // a file stands where the target directory goes
   };
   const std::string longDir = cab.dir + std::string(225, 'L');
   const TargetCase cases[] = {
@@ -247,11 +281,22 @@ TEST(Cabinet, EveryPlaceIsCheckedBeforeAnythingIsWritten) {
       {"a read-only old file", cab.dir + "RO", "README4.TXT", false, true, "README4.TXT is read-only or in use"},
       {"a path too long", longDir, "", false, false, "the path is too long"},
       {"a linked directory on the way", "D:\\LINKEDQVP", "", false, false, nullptr},
+      {"a file where a directory goes", cab.dir + "FILEDIR", "BIN", false, false,
+       "BIN\\EMPTY.DAT has a file where a directory goes"},
+      {"a file where the target directory goes", cab.dir + "ISFILE", "", false, false,
+       "README4.TXT has a file where a directory goes", true},
+      {"a directory under the name written first", cab.dir + "PENDING", "README4.TXT.QVPNEW", true, false,
+       "README4.TXT.QVPNEW is a directory"},
+      {"a link to a file of the user's under a file's name", "D:\\LINKEDFILE", "", false, false, nullptr},
   };
   for (const TargetCase& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.readOnly && ReadOnlyIgnoredHere()) continue;  // Wine run as root writes it all the same
-    plat::MakeDirectory(c.targetDir.c_str());
+    if (c.targetIsFile) {
+      ASSERT_TRUE(WriteFile(c.targetDir, "a file of the user's"));
+    } else {
+      plat::MakeDirectory(c.targetDir.c_str());
+    }
     if (c.directory) {
       ASSERT_EQ(0, plat::MakeDirectory((c.targetDir + "\\" + c.prepare).c_str()));
     } else if (!c.prepare.empty()) {
@@ -368,6 +413,11 @@ TEST(InstallDescription, WhatIsNotADescriptionIsRefusedWithItsLine) {
       {"library l.cab L\nstep check-cabinets\nstep load-library\nstep restore-info 1\n", "restore-info before find-installation"},
       {"library l.cab L\nstep check-cabinets\nstep load-library\nstep find-installation\n", "find-installation names no directory"},
       {"library l.cab L\nstep check-cabinets\nstep load-library\nstep refuse-if-running two\n", "a step that takes one number"},
+      // A keyword short of its words is a mistake, not a file of that name.
+      {"library l.cab L\nstep check-cabinets\ncabinet d.cab\ncabinet\n", "line 4: cabinet takes one name"},
+      {"library l.cab L\nstep check-cabinets\ncabinet d.cab\nsection\n", "line 4: section takes one name"},
+      {"library l.cab L\nstep check-cabinets\nstep\n", "line 3: step takes what to do"},
+      {"library\nstep check-cabinets\n", "line 1: library takes a cabinet and a name"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -378,8 +428,76 @@ TEST(InstallDescription, WhatIsNotADescriptionIsRefusedWithItsLine) {
   }
 }
 
+// What the build makes of a description: the manifest names each listed file under its own
+// directory, whatever lines led there; the NSIS steps carry what NSIS takes as written only.
+TEST(InstallDescription, TheManifestAndTheNsisStepsComeFromTheFilesAndSteps) {
+  const std::string head =
+      "title Some Setup\nlibrary data1.cab InstQVP\nstep check-cabinets\nstep load-library\n"
+      "step find-installation C:\\A C:\\B\nstep unpack\nstep restore-info 1\n";
+  struct ManifestCase {
+    const char* what;
+    std::string files;
+    std::vector<std::string> strings;
+  };
+  const ManifestCase cases[] = {
+      {"files in the root need no section", "cabinet d.cab\nA.TXT\nB.TXT\n", {"A.TXT", "B.TXT"}},
+      {"a section, then the root again",
+       "cabinet d.cab\nsection \\BIN\nX.DLL\nsection \\\nA.TXT\n", {"\\BIN", "X.DLL", "\\", "A.TXT"}},
+      {"a new cabinet starts in the root",
+       "cabinet d.cab\nsection \\BIN\nX.DLL\ncabinet e.cab\nA.TXT\n", {"\\BIN", "X.DLL", "\\", "A.TXT"}},
+      {"the built main program and the samples left out, present files in",
+       "cabinet d.cab\nsection \\BIN\nMAIN.EXE built\nOLD.DLL present\nsamples \\PROJECTS\nONE.PRJ\n",
+       {"\\BIN", "OLD.DLL"}},
+      {"one directory in two spellings is one section",
+       "cabinet d.cab\nsection \\BIN\nX.DLL\ncabinet e.cab\nsection \\bin\nY.DLL\n", {"\\BIN", "X.DLL", "Y.DLL"}},
+      {"a deeper directory", "cabinet d.cab\nsection \\PROGRAM\\BIN\nP.EXE\n", {"\\PROGRAM\\BIN", "P.EXE"}},
+  };
+  for (const ManifestCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallDescription d;
+    std::string fault;
+    ASSERT_TRUE(ParseInstallDescription(head + c.files, &d, &fault)) << fault;
+    EXPECT_EQ(c.strings, ManifestListOf(d));
+  }
+
+  InstallDescription d;
+  std::string fault, nsis;
+  ASSERT_TRUE(ParseInstallDescription(head + "cabinet data2.cab\nA.TXT\ncabinet data3.cab\nB.TXT\n", &d, &fault));
+  ASSERT_TRUE(NsisDefinitions(d, &nsis, &fault)) << fault;
+  const char* expected[] = {
+      "!define QVP_TITLE \"Some Setup\"\n",
+      "!define QVP_LIBRARY \"InstQVP\"\n",
+      "  !insertmacro QvpCheckCabinet \"data1.cab\"\n  !insertmacro QvpCheckCabinet \"data2.cab\"\n"
+      "  !insertmacro QvpCheckCabinet \"data3.cab\"\n  !insertmacro QvpLoadLibrary \"data1.cab\"\n",
+      "  !insertmacro QvpFindInstallation\n  !insertmacro QvpTryDirectory \"C:\\A\"\n"
+      "  !insertmacro QvpTryDirectory \"C:\\B\"\n  !insertmacro QvpInstallationFound \"C:\\A\"\n",
+      "  !insertmacro QvpCheckTargets ` \"$EXEDIR\\data2.cab\" \"$EXEDIR\\data3.cab\"`\n"
+      "  !insertmacro QvpUnpack \"data2.cab\"\n  !insertmacro QvpUnpack \"data3.cab\"\n"
+      "  !insertmacro QvpRestoreInfo 1\n!macroend\n",
+  };
+  for (const char* part : expected) EXPECT_NE(std::string::npos, nsis.find(part)) << part << "\nin\n" << nsis;
+
+  // What NSIS would read otherwise than the stand-in: refused with what holds it.
+  const struct {
+    std::string text;
+    const char* fault;
+  } unsafe[] = {
+      {"title Costs $5\nlibrary data1.cab InstQVP\nstep check-cabinets\n", "the title"},
+      {"title T\nlibrary data1.cab Inst\"QVP\nstep check-cabinets\n", "the library"},
+      {"title T\nlibrary data1.cab InstQVP\nstep check-cabinets\nstep load-library\n"
+       "step find-installation C:\\$INSTDIR\n", "find-installation"},
+      {"title T\nlibrary data1.cab InstQVP\nstep check-cabinets\ncabinet d`2.cab\n", "a cabinet's name"},
+  };
+  for (const auto& c : unsafe) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(ParseInstallDescription(c.text, &d, &fault)) << fault;
+    EXPECT_FALSE(NsisDefinitions(d, &nsis, &fault));
+    EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
+  }
+}
+
 // The description the build ships: every file it installs has a plain relative path, and the
-// new main program is made by the build.
+// new main program is made by the build and carries the manifest the description gives.
 TEST(InstallDescription, TheShippedOneInstallsInsideTheInstallationOnly) {
   InstallDescription d;
   std::string fault;
@@ -392,6 +510,11 @@ TEST(InstallDescription, TheShippedOneInstallsInsideTheInstallationOnly) {
   bool mainProgramBuilt = false;
   for (const InstallFile& file : d.files) mainProgramBuilt |= file.built && file.path == "BIN\\QVP4x.EXE";
   EXPECT_TRUE(mainProgramBuilt);
+  const std::vector<unsigned char> resource = ReadManifestResource((std::string(OwnBinDirectory()) + "payload\\QVP4x.EXE").c_str());
+  std::string expected;
+  for (const std::string& text : ManifestListOf(d)) expected += text + '\0';
+  expected += '\0';
+  EXPECT_EQ(expected, std::string(resource.begin(), resource.end()));
 }
 
 }  // namespace
