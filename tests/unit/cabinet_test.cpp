@@ -207,6 +207,31 @@ TEST(Cabinet, TheTargetDirectoryIsMadeOrRefused) {
   EXPECT_EQ("a file of the user's", ReadFile(file).value_or("(missing)"));
 }
 
+// A cabinet changed after it was checked: the file whose bytes no longer match is not put in
+// place, the old one stays, and nothing is left under the name it was written under.
+TEST(Cabinet, ACabinetChangedSinceItsCheckStopsAtThatFile) {
+  const SmallCabinet cab = MakeSmallCabinet("cabinet-changed");
+  std::vector<CabinetFile> files;
+  std::string fault;
+  ASSERT_TRUE(CheckCabinet(cab.path.c_str(), &files, &fault)) << fault;
+  std::string bytes = ReadFile(cab.path).value_or("");
+  ASSERT_FALSE(bytes.empty());
+  bytes.back() ^= 0x55;  // the last byte: the big file's own
+  ASSERT_TRUE(WriteFile(cab.path, bytes));
+  const std::string target = cab.dir + "INSTALL";
+  ASSERT_EQ(0, plat::MakeDirectory(target.c_str()));
+  ASSERT_EQ(0, plat::MakeDirectory((target + "\\BIN").c_str()));
+  ASSERT_EQ(0, plat::MakeDirectory((target + "\\BIN\\SUB").c_str()));
+  ASSERT_TRUE(WriteFile(target + "\\BIN\\SUB\\BIG.DLL", "the old version's bytes"));
+  EXPECT_FALSE(UnpackCabinet(cab.path.c_str(), files, target.c_str(), nullptr, &fault));
+  EXPECT_NE(std::string::npos, fault.find("changed since it was checked")) << fault;
+  EXPECT_EQ("the old version's bytes", ReadFile(target + "\\BIN\\SUB\\BIG.DLL").value_or("(missing)"));
+  EXPECT_FALSE(Exists(target + "\\BIN\\SUB\\BIG.DLL.QVPNEW"));
+  // Checked again, it is told as damaged before anything is written.
+  EXPECT_FALSE(CheckCabinet(cab.path.c_str(), &files, &fault));
+  EXPECT_NE(std::string::npos, fault.find("BIN\\SUB\\BIG.DLL does not match its checksum")) << fault;
+}
+
 // A directory of the target that is a link to elsewhere (D:\\LINKEDQVP\\HELP of the test machine
 // leads to D:\\HELPELSEWHERE): nothing is written through it.
 TEST(Cabinet, NothingIsUnpackedThroughALinkedDirectory) {
