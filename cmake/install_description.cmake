@@ -16,7 +16,8 @@ set(QVP_SCRIPT_MAKER_SOURCES
 add_custom_command(OUTPUT ${QVP_SCRIPT_MAKER}
   COMMAND ${QVP_HOST_CXX} -std=c++17 -O1 -Wall -I${PROJECT_SOURCE_DIR} ${QVP_SCRIPT_MAKER_SOURCES} -o ${QVP_SCRIPT_MAKER}
   DEPENDS ${QVP_SCRIPT_MAKER_SOURCES} ${PROJECT_SOURCE_DIR}/standins/setup_script.h
-          ${PROJECT_SOURCE_DIR}/standins/install_description.h ${PROJECT_SOURCE_DIR}/platform/ascii.h
+          ${PROJECT_SOURCE_DIR}/standins/install_description.h ${PROJECT_SOURCE_DIR}/standins/cabinet.h
+          ${PROJECT_SOURCE_DIR}/platform/ascii.h
   VERBATIM)
 set(QVP_NSIS_DESCRIPTION ${QVP_INSTALL_WORK}/description.nsh)
 add_custom_command(OUTPUT ${QVP_NSIS_DESCRIPTION} ${QVP_INSTALL_WORK}/qvp4x.rc

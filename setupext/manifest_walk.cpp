@@ -22,8 +22,10 @@ bool IsDeviceName(const std::string& part) {
   for (const char* device : kDevices) {
     if (base == device) return true;
   }
+  // COM and LPT with a digit, also a superscript one of the ANSI code page (Windows takes those too).
+  const unsigned char digit = base.size() == 4 ? static_cast<unsigned char>(base[3]) : 0;
   return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-         base[3] >= '0' && base[3] <= '9';
+         ((digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3);
 }
 
 // One part of a relative path that names a file or directory inside the one above it: not "."
@@ -107,14 +109,23 @@ const char* OneSpelling(const char* path, std::size_t length, bool section, std:
     while (share < length && IsSeparator(path[share])) ++share;
     if (share < length && share > server) return "an empty part: an absolute or UNC path";
   }
+  std::vector<std::string> parts;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= length; ++i) {
     if (i < length && !IsSeparator(path[i])) continue;
-    std::string part(path + start, i - start);
+    if (i > start) parts.emplace_back(path + start, i - start);  // a doubled separator: nothing
     start = i + 1;
-    if (part.empty()) continue;  // a doubled separator
+  }
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    std::string& part = parts[k];
     if (part.find_first_not_of(". ") == std::string::npos) return "a '.' or '..' part";
-    while (IsBlankOrDot(part.back())) part.pop_back();
+    // As Windows reads a path: the file's name loses every dot and blank at its end; a directory
+    // on the way loses one dot at its end, not two, and keeps its blanks (a name then refused).
+    if (!section && k + 1 == parts.size()) {
+      while (IsBlankOrDot(part.back())) part.pop_back();
+    } else if (part.back() == '.' && (part.size() < 2 || part[part.size() - 2] != '.')) {
+      part.pop_back();
+    }
     if (const char* fault = PartFault(part)) return fault;
     if (!spelled->empty()) *spelled += '\\';
     *spelled += part;

@@ -76,7 +76,8 @@ int ShowPlan(const char* installDir) {
     }
   }
   if (!plan.deletionsWithheld.empty()) {
-    std::printf("No file is deleted: %s.\n", plan.deletionsWithheld.c_str());
+    std::printf("No file the manifests count is deleted (the knowledge-base files still are): %s.\n",
+                plan.deletionsWithheld.c_str());
     PrintList("Unneeded by the manifests, but kept for that reason", plan.withheld);
   }
   PrintList("Files to delete", plan.deletions);

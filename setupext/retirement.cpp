@@ -6,6 +6,7 @@
 
 #include "common/file_utils.h"
 #include "common/product_ini.h"
+#include "platform/ascii.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -111,6 +112,8 @@ RetirementPlan PlanRetirement(const char* installDir) {
 
   // 1. What is installed: every program in BIN counts up what it needs.
   std::map<std::string, CountedList, FileReferenceSet::FoldedLess> counted;  // by program path
+  // Programs whose manifest names something that is no file inside the installation: path, name.
+  std::vector<std::pair<std::string, std::string>> unsure;
   char pattern[plat::kPathSize];
   if (JoinPath(pattern, sizeof pattern, installDir, "BIN\\*.exe")) {
     plat::DirectoryListing listing(pattern);
@@ -124,8 +127,12 @@ RetirementPlan PlanRetirement(const char* installDir) {
       CountedProgram program = {entry.name, ManifestSource::kNone, 0};
       if (!list.resource.empty()) {
         program.source = ManifestSource::kResource;
-        WalkManifest(set, installDir, list.resource.data(), list.resource.size(), CountDirection::kUp,
-                     &plan.passedOver);
+        std::vector<PassedOverEntry> passedOver;
+        WalkManifest(set, installDir, list.resource.data(), list.resource.size(), CountDirection::kUp, &passedOver);
+        if (!passedOver.empty()) unsure.push_back({path, entry.name});
+        for (PassedOverEntry& passed : passedOver) {
+          if (plan.passedOver.size() < kMostPassedOver) plan.passedOver.push_back(std::move(passed));
+        }
       } else if (list.builtIn != nullptr) {
         program.source = ManifestSource::kBuiltIn;
         program.builtIn = list.builtIn->number;
@@ -169,6 +176,17 @@ RetirementPlan PlanRetirement(const char* installDir) {
       retiredPrograms.push_back(path);
     }
     plan.appletChanges.push_back({current.appletKey, current.appletValue});
+  }
+
+  // A remaining program whose manifest is damaged needs what the damaged entries meant: unknown.
+  for (const auto& [path, name] : unsure) {
+    if (!plan.deletionsWithheld.empty()) break;
+    const bool retired = std::find_if(retiredPrograms.begin(), retiredPrograms.end(), [&](const std::string& other) {
+                           return plat::EqualIgnoringCase(other.c_str(), path.c_str());
+                         }) != retiredPrograms.end();
+    if (!retired) {
+      plan.deletionsWithheld = name + "'s manifest names what is no file inside the installation: what it needs is unknown";
+    }
   }
 
   // 4. The sweep, worked out: what no remaining program needs. A program with a manifest that

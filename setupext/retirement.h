@@ -42,8 +42,10 @@ struct RetirementPlan {
   // of a file a remaining program needs (an 8.3 alias, another spelling).
   std::vector<std::string> keptInUse;
   // Why no counted file is deleted, when a remaining main program of a line that takes part
-  // gives no manifest: what it needs is unknown, and any file could be one of them. Empty
-  // otherwise. The files that would have gone are then in withheld.
+  // gives no manifest, or a remaining program's manifest names what is no file inside the
+  // installation (damaged): what it needs is unknown, and any file could be one of them. Empty
+  // otherwise. The files that would have gone are then in withheld; the knowledge-base files and
+  // the "APPLETS" changes are not held back.
   std::string deletionsWithheld;
   std::vector<std::string> withheld;
   std::vector<std::string> knowledgeBase;         // deleted last, whatever happened before

@@ -6,6 +6,9 @@
 !include "LogicLib.nsh"
 
 Var Found
+; The installation directory as one argument of a command line: a drive's root ("D:\") gets its
+; backslash doubled, which would otherwise escape the closing quote.
+Var DirArgument
 
 !macro QvpReport TEXT
   DetailPrint `${TEXT}`
@@ -44,12 +47,14 @@ Var Found
   InitPluginsDir
   File "/oname=$PLUGINSDIR\QvCab.exe" "${QVP_CABINET_TOOL}"
   ; The setup script on the medium says what each cabinet must hold: without it, nothing is done.
+  ; Read once, as the stand-in engine reads it: the copy serves every later check.
   nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" script "$EXEDIR\SETUP.INS"`
   Pop $0
   Pop $1
   ${If} $0 != 0
     !insertmacro QvpStop 2 `SETUP.INS: $1. Nothing on this computer has been changed.`
   ${EndIf}
+  CopyFiles /SILENT "$EXEDIR\SETUP.INS" "$PLUGINSDIR\SETUP.INS"
   !insertmacro QvpReport `${QVP_TITLE}`
   ; One Setup at a time on a machine: a named mutex, which the system releases however this
   ; process ends (183: it exists already).
@@ -70,7 +75,7 @@ Var Found
 
 !macro QvpCheckCabinet CABINET
   ; Whole, and holding what the setup script lists for it: no more, no less.
-  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" check "$EXEDIR\${CABINET}" "$EXEDIR\SETUP.INS"`
+  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" check "$EXEDIR\${CABINET}" "$PLUGINSDIR\SETUP.INS"`
   Pop $0
   Pop $1
   !insertmacro QvpReport `check ${CABINET}: $1`
@@ -80,7 +85,7 @@ Var Found
 !macroend
 
 !macro QvpLoadLibrary CABINET
-  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" unpack "$EXEDIR\${CABINET}" "$PLUGINSDIR"`
+  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" unpack "$EXEDIR\${CABINET}" "$PLUGINSDIR" "$PLUGINSDIR\SETUP.INS"`
   Pop $0
   Pop $1
   ${If} $0 != 0
@@ -165,12 +170,17 @@ Var Found
     StrCpy $Found $Found -1
   ${EndIf}
   StrCpy $INSTDIR $Found
+  StrCpy $DirArgument $Found
+  StrCpy $3 $Found "" -1
+  ${If} $3 == "\"
+    StrCpy $DirArgument "$Found\"
+  ${EndIf}
   !insertmacro QvpReport `installation directory: $Found`
 !macroend
 
 ; Every file's place first: nothing is written unless all of them can be.
 !macro QvpCheckTargets CABINETS
-  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" targets "$INSTDIR" ${CABINETS}`
+  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" targets "$DirArgument" ${CABINETS}`
   Pop $0
   Pop $1
   !insertmacro QvpReport `targets in $INSTDIR: $1`
@@ -183,7 +193,7 @@ Var Found
 ; files is written.
 !macro QvpUnpack CABINET
   DetailPrint `Unpacking ${CABINET} into $INSTDIR`
-  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" unpack "$EXEDIR\${CABINET}" "$INSTDIR" "$EXEDIR\SETUP.INS"`
+  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" unpack "$EXEDIR\${CABINET}" "$DirArgument" "$PLUGINSDIR\SETUP.INS"`
   Pop $0
   Pop $1
   ${If} $0 != 0

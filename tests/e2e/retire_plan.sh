@@ -73,7 +73,7 @@ check "[plan] QVP3x.EXE deleted last" is "$(tail -1 "$out/plan.deleted")" '  D:\
 check "[plan] CTL3D32.DLL, which version 4 lists, kept" lacks plan 'CTL3D32.DLL'
 check "[plan] QX100.QKB, which version 4 lists, kept" lacks plan 'QX100.QKB'
 check "[plan] TOOL.EXE not deleted" lacks plan 'BIN\TOOL.EXE'
-check "[plan] nothing withheld" lacks plan "No file is deleted"
+check "[plan] nothing withheld" lacks plan "No file the manifests count is deleted"
 check "[plan] the knowledge-base files" has plan "Knowledge-base files deleted last (3, 1 of them present):"
 check "[plan] nothing changed" is "$before" "$(tree_state "$scratch")"
 
@@ -81,7 +81,7 @@ check "[plan] nothing changed" is "$before" "$(tree_state "$scratch")"
 lay_out "$scratch/UNREAD" no_manifest.exe
 run unread 'D:\e2e-retireplan\UNREAD'
 check "[unread] exit code 0" is "$code" 0
-check "[unread] says why nothing is deleted" has unread "No file is deleted: QVP4x.EXE gives no manifest"
+check "[unread] says why nothing is deleted" has unread "No file the manifests count is deleted (the knowledge-base files still are): QVP4x.EXE gives no manifest"
 check "[unread] no file to delete" has unread "Files to delete (0, 0 of them present):"
 check "[unread] what is withheld is listed" grep -qxF '  D:\e2e-retireplan\UNREAD\BIN\QVCORE30.DLL' "$out/unread.out"
 check "[unread] the keys still change" has unread '  delete "Quorvex32 Programming 3"'

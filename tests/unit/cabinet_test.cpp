@@ -177,16 +177,17 @@ TEST(Cabinet, UnpackingNeverWritesThroughAnotherNameOfAFile) {
 }
 
 // A link standing under a file's name: the new file takes the name, what the link led to keeps
-// its bytes (D:\\LINKEDFILE\\README4.TXT of the test machine leads to D:\\USERFILE.TXT).
+// its bytes (D:\\LINKREPLACED\\README4.TXT of the test machine leads to D:\\USERFILE.TXT; the
+// machine is made afresh for each run).
 TEST(Cabinet, ALinkUnderAFilesNameIsReplacedAndWhatItLedToKept) {
   const SmallCabinet cab = MakeSmallCabinet("cabinet-file-link");
   std::vector<CabinetFile> files;
   std::string fault;
   ASSERT_TRUE(CheckCabinet(cab.path.c_str(), &files, &fault)) << fault;
-  ASSERT_EQ("the user's own bytes\n", ReadFile("D:\\LINKEDFILE\\README4.TXT").value_or("(missing)"));
-  ASSERT_TRUE(CheckUnpackTargets(files, "D:\\LINKEDFILE", &fault)) << fault;
-  ASSERT_TRUE(UnpackCabinet(cab.path.c_str(), files, "D:\\LINKEDFILE", nullptr, &fault)) << fault;
-  EXPECT_EQ(cab.files[0].second, ReadFile("D:\\LINKEDFILE\\README4.TXT").value_or("(missing)"));
+  ASSERT_EQ("the user's own bytes\n", ReadFile("D:\\LINKREPLACED\\README4.TXT").value_or("(missing)"));
+  ASSERT_TRUE(CheckUnpackTargets(files, "D:\\LINKREPLACED", &fault)) << fault;
+  ASSERT_TRUE(UnpackCabinet(cab.path.c_str(), files, "D:\\LINKREPLACED", nullptr, &fault)) << fault;
+  EXPECT_EQ(cab.files[0].second, ReadFile("D:\\LINKREPLACED\\README4.TXT").value_or("(missing)"));
   EXPECT_EQ("the user's own bytes\n", ReadFile("D:\\USERFILE.TXT").value_or("(missing)"));
 }
 

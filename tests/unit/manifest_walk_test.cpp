@@ -60,10 +60,16 @@ TEST(ManifestWalk, CountsThePathsInsideTheInstallationOnly) {
        {"C:\\QVP\\BIN\\OK.DLL=1"}, 4},
       // Spellings Windows reads as the one file: they count with it.
       {"trailing dots and blanks", "C:\\QVP",
-       List({"B.DLL.", "B.DLL ", "B.DLL. .", "\\BIN.", "A.DLL", "\\BIN. \\", "A.DLL..", "\\PROGRAM.\\BIN ", "C.EXE",
+       List({"B.DLL.", "B.DLL ", "B.DLL. .", "\\BIN.", "A.DLL", "A.DLL..", "\\PROGRAM.\\BIN.", "C.EXE",
              "SUB.\\D.DLL"}),
        {"C:\\QVP\\B.DLL=3", "C:\\QVP\\BIN\\A.DLL=2", "C:\\QVP\\PROGRAM\\BIN\\C.EXE=1",
         "C:\\QVP\\PROGRAM\\BIN\\SUB\\D.DLL=1"}, 0},
+      // A directory on the way keeps its blanks and a second dot: another name, which is refused.
+      {"a directory's blanks and two dots", "C:\\QVP",
+       List({"\\BIN. \\", "A.DLL", "\\BIN..", "A.DLL", "\\BIN", "SUB..\\X.DLL", "SUB \\X.DLL", "OK.DLL"}),
+       {"C:\\QVP\\BIN\\OK.DLL=1"}, 6},
+      {"superscript port numbers are devices too", "C:\\QVP",
+       List({"COM\xB9", "LPT\xB2.TXT", "\\COM\xB3", "X", "\\", "OK.DLL"}), {"C:\\QVP\\OK.DLL=1"}, 4},
       {"a section's trailing separators", "C:\\QVP",
        List({"\\BIN/", "A.DLL", "\\BIN\\", "A.DLL", "\\BIN\\/", "A.DLL", "\\BIN", "A.DLL"}), {"C:\\QVP\\BIN\\A.DLL=4"}, 0},
       {"doubled separators", "C:\\QVP",

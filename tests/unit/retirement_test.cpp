@@ -692,7 +692,8 @@ TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
 }
 
 // The current version's main program is in BIN, but no manifest comes out of it: it carries
-// none, it is cut short, it is no image. What it needs is unknown, so no counted file is
+// none, it is cut short, it is no image. Or a remaining program's manifest is damaged: an entry
+// names no file inside the installation. What it needs is unknown, so no counted file is
 // deleted (not even the retired main programs), the plan says why, and the rest of the
 // clean-up happens as always. Either line's current program withholds the deletions of both.
 TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
@@ -704,12 +705,16 @@ TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
     const char* unreadable;  // the current program whose bytes are replaced
     std::string bytes;
     bool oemLine;            // the OEM line's current program is there too
+    std::string manifest = "";  // when given: the program carries it, instead of the bytes
   } rows[] = {
       {"no-resource", "QVP4x.EXE", ReadFile(images + "no_manifest.exe").value_or(""), false},
       {"cut-short", "QVP4x.EXE", placeholder.substr(0, 1024), false},
       {"no-image", "QVP4x.EXE", "MZ, and nothing an image holds", false},
       {"empty", "QVP4x.EXE", "", false},
       {"oem-no-resource", "QVPOEM4x.EXE", ReadFile(images + "no_manifest.exe").value_or(""), true},
+      {"damaged-manifest", "QVP4x.EXE", "", false,
+       Manifest({"README4.TXT", "\\BI:", "QVCORE40.DLL", "\\bin", "ctl3d32.dll", "mfc42.dll"})},
+      {"damaged-tool-manifest", "QVTOOL.EXE", "", false, Manifest({"\\BIN", "QVTOOL.DAT", "..\\..\\ELSEWHERE.DAT"})},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -728,7 +733,11 @@ TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
       s.appletsAfter = {"Quorvex32 Programming 4=33025,QVP4x.EXE", "QVP 4 OEM Edition=33281,QVPOEM4x.EXE"};
     }
     LayOut(s);
-    ASSERT_TRUE(WriteFile(install_ + "BIN\\" + row.unreadable, row.bytes));
+    if (row.manifest.empty()) {
+      ASSERT_TRUE(WriteFile(install_ + "BIN\\" + row.unreadable, row.bytes));
+    } else {
+      ASSERT_TRUE(MakeProgram(install_ + "BIN\\" + row.unreadable, row.manifest));
+    }
     const RetirementPlan plan = PlanRetirement(install_.c_str());
     EXPECT_TRUE(plan.deletions.empty());
     EXPECT_NE(std::string::npos, plan.deletionsWithheld.find(row.unreadable)) << plan.deletionsWithheld;
