@@ -179,13 +179,13 @@ RetirementPlan PlanRetirement(const char* installDir) {
   }
 
   // A remaining program whose manifest is damaged needs what the damaged entries meant: unknown.
-  for (const auto& [path, name] : unsure) {
+  for (const auto& program : unsure) {
     if (!plan.deletionsWithheld.empty()) break;
-    const bool retired = std::find_if(retiredPrograms.begin(), retiredPrograms.end(), [&](const std::string& other) {
-                           return plat::EqualIgnoringCase(other.c_str(), path.c_str());
-                         }) != retiredPrograms.end();
+    bool retired = false;
+    for (const std::string& other : retiredPrograms) retired |= plat::EqualIgnoringCase(other.c_str(), program.first.c_str());
     if (!retired) {
-      plan.deletionsWithheld = name + "'s manifest names what is no file inside the installation: what it needs is unknown";
+      plan.deletionsWithheld =
+          program.second + "'s manifest names what is no file inside the installation: what it needs is unknown";
     }
   }
 
