@@ -6,7 +6,6 @@
 
 #include "common/file_utils.h"
 #include "common/product_ini.h"
-#include "platform/ascii.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -178,20 +177,6 @@ RetirementPlan PlanRetirement(const char* installDir) {
     plan.appletChanges.push_back({current.appletKey, current.appletValue});
   }
 
-  // A remaining program whose manifest is damaged needs what the damaged entries meant: unknown.
-  for (const auto& program : unsure) {
-    if (!plan.deletionsWithheld.empty()) break;
-    bool retired = false;
-    for (const std::string& other : retiredPrograms) retired |= plat::EqualIgnoringCase(other.c_str(), program.first.c_str());
-    if (!retired) {
-      plan.deletionsWithheld =
-          program.second + "'s manifest names what is no file inside the installation: what it needs is unknown";
-    }
-  }
-
-  // 4. The sweep, worked out: what no remaining program needs. A program with a manifest that
-  // stays in BIN is never deleted, whatever a retired manifest lists; nor is a file that is
-  // another name of one a remaining program needs; nor anything reached through a link.
   FileReferenceSet::FoldedLess less;
   auto same = [&](const std::string& a, const std::string& b) { return !less(a, b) && !less(b, a); };
   auto isRetired = [&](const std::string& path) {
@@ -200,6 +185,18 @@ RetirementPlan PlanRetirement(const char* installDir) {
     }
     return false;
   };
+
+  // A remaining program whose manifest is damaged needs what the damaged entries meant: unknown.
+  for (const auto& program : unsure) {
+    if (plan.deletionsWithheld.empty() && !isRetired(program.first)) {
+      plan.deletionsWithheld =
+          program.second + "'s manifest names what is no file inside the installation: what it needs is unknown";
+    }
+  }
+
+  // 4. The sweep, worked out: what no remaining program needs. A program with a manifest that
+  // stays in BIN is never deleted, whatever a retired manifest lists; nor is a file that is
+  // another name of one a remaining program needs; nor anything reached through a link.
   LinkCheck links(installDir);
   std::vector<plat::FileIdentity> needed;
   bool neededKnown = false;

@@ -84,11 +84,6 @@ const ExpectedValue kExpectedQv400[] = {
     {"PROJECTS", "C:\\QUORVEX32\\PROJECTS\\BOTTLING.PRJ", "1"},
 };
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = plat::AsciiUpper(c);
-  return text;
-}
-
 bool IsUsersFile(const std::string& file) {
   for (const char* name : kUsersFiles) {
     if (plat::EqualIgnoringCase(file.c_str(), name)) return true;
@@ -305,16 +300,16 @@ std::vector<std::string> CheckUpgradedMachine(const char* installDir, const char
 
   std::set<std::string> sampleCompanions;
   for (const char* project : kSampleProjects) {
-    for (const char* extension : kCompanionExtensions) sampleCompanions.insert(Upper(std::string("PROJECTS\\") + project + extension));
+    for (const char* extension : kCompanionExtensions) sampleCompanions.insert(FoldedName(std::string("PROJECTS\\") + project + extension));
   }
   // The new version's files hold the bytes the cabinets carried; the samples' companions are gone.
   std::set<std::string> newFiles;
   for (const InstallFile& file : description.files) {
-    newFiles.insert(Upper(file.path));
+    newFiles.insert(FoldedName(file.path));
     const std::string path = Join(dir, file.path);
     std::string bytes;
     const bool present = ReadWhole(path, &bytes);
-    if (sampleCompanions.count(Upper(file.path)) != 0) {
+    if (sampleCompanions.count(FoldedName(file.path)) != 0) {
       if (present) faults.push_back(path + ": a sample's companion file, yet not deleted");
       continue;
     }
@@ -336,7 +331,7 @@ std::vector<std::string> CheckUpgradedMachine(const char* installDir, const char
   // The old files: those the new version has are its own now; the user's project stays as it
   // was; every other one was retired.
   for (const std::string& file : OldFiles()) {
-    if (newFiles.count(Upper(file)) != 0) continue;
+    if (newFiles.count(FoldedName(file)) != 0) continue;
     const std::string path = Join(dir, file);
     std::string bytes;
     const bool present = ReadWhole(path, &bytes);
@@ -351,7 +346,7 @@ std::vector<std::string> CheckUpgradedMachine(const char* installDir, const char
   std::vector<std::string> present;
   ListTree(dir, "", &present);
   for (const std::string& file : present) {
-    const bool expected = (newFiles.count(Upper(file)) != 0 && sampleCompanions.count(Upper(file)) == 0) || IsUsersFile(file);
+    const bool expected = (newFiles.count(FoldedName(file)) != 0 && sampleCompanions.count(FoldedName(file)) == 0) || IsUsersFile(file);
     if (!expected) faults.push_back(Join(dir, file) + ": no rule puts it there");
   }
   std::string outside;
@@ -387,14 +382,14 @@ std::string SummarizeUpgrade(const char* installDir) {
   out << "Settings in QV400.INI, section by section, and where each came from:\n";
   for (const std::string& section : ProfileList(nullptr, "QV400.INI")) {
     std::map<std::string, std::string> now;
-    for (const std::string& key : ProfileList(section.c_str(), "QV400.INI")) now[Upper(key)] = ProfileValue(section.c_str(), key.c_str(), "QV400.INI");
+    for (const std::string& key : ProfileList(section.c_str(), "QV400.INI")) now[FoldedName(key)] = ProfileValue(section.c_str(), key.c_str(), "QV400.INI");
     std::string source = "written by Setup";
     for (const OldIni& ini : kOldInis) {
       for (const auto& [name, keys] : ParseIni(ini.text)) {
-        const bool sameName = Upper(name) == Upper(section) || (Upper(section) == "QVDATA" && Upper(name) == "QVDDE");
+        const bool sameName = FoldedName(name) == FoldedName(section) || (FoldedName(section) == "QVDATA" && FoldedName(name) == "QVDDE");
         bool all = sameName && !keys.empty();
-        for (const auto& [key, value] : keys) all = all && now.count(Upper(key)) != 0 && now[Upper(key)] == value;
-        if (all && source == "written by Setup") source = std::string("from ") + ini.name + (Upper(name) != Upper(section) ? " [" + name + "]" : "");
+        for (const auto& [key, value] : keys) all = all && now.count(FoldedName(key)) != 0 && now[FoldedName(key)] == value;
+        if (all && source == "written by Setup") source = std::string("from ") + ini.name + (FoldedName(name) != FoldedName(section) ? " [" + name + "]" : "");
       }
     }
     out << "  [" << section << "] " << now.size() << (now.size() == 1 ? " key, " : " keys, ") << source << "\n";
@@ -430,7 +425,7 @@ std::string DescribeMachine(const char* installDir) {
   for (const std::string& root : {std::string(installDir), std::string("C:\\PLANT")}) {
     std::vector<std::string> files;
     ListTree(root, "", &files);
-    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) { return FoldedName(a) < FoldedName(b); });
     for (const std::string& file : files) {
       std::string bytes;
       ReadWhole(Join(root, file), &bytes);
