@@ -3,6 +3,10 @@
 // compared exactly, whatever the host's locale.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace plat {
 
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -14,5 +18,17 @@ bool EqualIgnoringCase(const char* a, unsigned long aLength, const char* b, unsi
 
 // Turns the letters a to z of a string into upper case, in place.
 void UpperCaseInPlace(char* text);
+
+// Orders two names as file names compare, letters A to Z folded to lower case, with each
+// double-byte character of the ANSI code page taken whole: its trail byte is no letter and no
+// separator, whatever its value. Negative, 0 or positive, as memcmp.
+int CompareNames(const std::string& a, const std::string& b);
+// The name with A to Z folded to lower case, trail bytes left as they are: one key for every
+// spelling CompareNames takes for the same.
+std::string FoldedName(const std::string& name);
+// The parts of a path between its separators (backslashes, and slashes when slashToo), a
+// double-byte character's trail byte never taken for one; empty parts kept (a leading, doubled
+// or trailing separator), so that the caller can tell them.
+std::vector<std::string> SplitPath(const std::string& path, bool slashToo);
 
 }  // namespace plat

@@ -49,6 +49,9 @@ struct FileCalls {
   int (*open)(const char* path, OpenMode mode, int* error);
   // Returns the bytes read (0 at the end), or -1 with *error set.
   int (*read)(int handle, void* buffer, unsigned count, int* error);
+  // Reads up to count bytes at offset (64 bits wide: files pass 4 GiB), whatever the handle's
+  // position: the bytes read (fewer at the end of the file, 0 past it), or -1 with *error set.
+  int (*read_at)(int handle, unsigned long long offset, void* buffer, unsigned count, int* error);
   // Returns the bytes written, or -1 with *error set.
   int (*write)(int handle, const void* buffer, unsigned count, int* error);
   void (*close)(int handle);

@@ -14,31 +14,46 @@ constexpr std::uint32_t kSubdirectoryBit = 0x80000000u;
 
 }  // namespace
 
-CMappedImage::CMappedImage(const char* fileName)
+CMappedImage::CMappedImage(const char* fileName) : CMappedImage(-1, fileName) {
+  if (fileName == nullptr) return;
+  int error = 0;
+  m_handle = plat::Files().open(fileName, plat::OpenMode::kReadBinary, &error);
+  if (m_handle < 0) {
+    m_bUnreadable = error != plat::kErrNoEntry;
+    return;
+  }
+  Open();
+}
+
+CMappedImage::CMappedImage(int handle, const char* fileName)
     : m_fileName(fileName != nullptr ? fileName : ""),
-      m_view{nullptr, 0, nullptr},
+      m_handle(handle),
+      m_length(0),
       m_signature(0),
       m_newHeader(0),
       m_bWide(false),
-      m_bValid(false) {
-  if (fileName == nullptr || !plat::Files().map_whole_file(fileName, &m_view)) return;
-  if (!Holds(0, 64) || m_view.bytes[0] != 'M' || m_view.bytes[1] != 'Z') {
+      m_bValid(false),
+      m_bUnreadable(false),
+      m_blockStart(0) {
+  if (m_handle >= 0) Open();
+}
+
+void CMappedImage::Open() {
+  const long long length = plat::Files().length(m_handle);
+  if (length < 0) {
+    m_bUnreadable = true;
     Close();
     return;
   }
-  m_newHeader = Read32(60);
-  // The signature, the file header (20 bytes) and the optional header's magic.
-  if (!Holds(m_newHeader, 4 + 20 + 2)) {
-    Close();
-    return;
-  }
-  m_signature = Read32(m_newHeader);
-  if (m_signature != kPeSignature) {  // NE, LE, LX and anything else
-    Close();
-    return;
-  }
-  const std::uint16_t magic = Read16(std::uint64_t{m_newHeader} + 24);
-  if (magic != kOptionalMagic32 && magic != kOptionalMagic64) {
+  m_length = static_cast<std::uint64_t>(length);
+  unsigned char dos[2];
+  std::uint16_t magic = 0;
+  if (!Read(0, dos, 2) || dos[0] != 'M' || dos[1] != 'Z' || !Holds(0, 64) || !Read32(60, &m_newHeader) ||
+      // The signature, the file header (20 bytes) and the optional header's magic.
+      !Holds(m_newHeader, 4 + 20 + 2) || !Read32(m_newHeader, &m_signature) ||
+      m_signature != kPeSignature ||  // NE, LE, LX and anything else
+      !Read16(std::uint64_t{m_newHeader} + 24, &magic) ||
+      (magic != kOptionalMagic32 && magic != kOptionalMagic64)) {
     Close();
     return;
   }
@@ -49,30 +64,88 @@ CMappedImage::CMappedImage(const char* fileName)
 CMappedImage::~CMappedImage() { CMappedImage::Close(); }
 
 void CMappedImage::Close() {
-  if (m_view.bytes != nullptr) plat::Files().unmap(&m_view);
-  m_view = {nullptr, 0, nullptr};
+  if (m_handle >= 0) plat::Files().close(m_handle);
+  m_handle = -1;
+  m_block.clear();
   m_signature = 0;
   m_bValid = false;
 }
 
 bool CMappedImage::Holds(std::uint64_t offset, std::uint64_t size) const {
   // Both come from 32-bit fields at most, so the sum cannot wrap in 64 bits.
-  return m_view.bytes != nullptr && offset <= m_view.size && size <= m_view.size - offset;
+  return m_handle >= 0 && offset <= m_length && size <= m_length - offset;
 }
 
-std::uint16_t CMappedImage::Read16(std::uint64_t offset) const {
-  const unsigned char* p = At(offset);
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+namespace {
+
+constexpr std::size_t kBlockSize = 4096;
+constexpr unsigned kMostReadAtOnce = 1u << 20;
+
+}  // namespace
+
+bool CMappedImage::Read(std::uint64_t offset, void* buffer, std::size_t size) const {
+  if (!Holds(offset, size)) return false;
+  unsigned char* out = static_cast<unsigned char*>(buffer);
+  const std::uint64_t blockStart = offset - offset % kBlockSize;
+  if (offset + size <= blockStart + kBlockSize) {
+    if (m_block.empty() || m_blockStart != blockStart) {
+      m_block.resize(kBlockSize);
+      std::size_t got = 0;
+      while (got < kBlockSize) {
+        int error = 0;
+        const int n = plat::Files().read_at(m_handle, blockStart + got, m_block.data() + got,
+                                            static_cast<unsigned>(kBlockSize - got), &error);
+        if (n < 0) m_bUnreadable = true;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      m_block.resize(got);  // shorter at the end of the file, or when it was cut short meanwhile
+      m_blockStart = blockStart;
+    }
+    const std::size_t at = static_cast<std::size_t>(offset - blockStart);
+    if (at + size > m_block.size()) return false;
+    std::memcpy(out, m_block.data() + at, size);
+    return true;
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t left = size - done;
+    int error = 0;
+    const int n = plat::Files().read_at(m_handle, offset + done, out + done,
+                                        static_cast<unsigned>(left < kMostReadAtOnce ? left : kMostReadAtOnce), &error);
+    if (n < 0) m_bUnreadable = true;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
-std::uint32_t CMappedImage::Read32(std::uint64_t offset) const {
-  const unsigned char* p = At(offset);
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+bool CMappedImage::Read16(std::uint64_t offset, std::uint16_t* value) const {
+  unsigned char p[2];
+  if (!Read(offset, p, 2)) return false;
+  *value = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+  return true;
+}
+
+bool CMappedImage::Read32(std::uint64_t offset, std::uint32_t* value) const {
+  unsigned char p[4];
+  if (!Read(offset, p, 4)) return false;
+  *value = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  return true;
 }
 
 CImageResources::CImageResources(const char* fileName)
     : CMappedImage(fileName), m_resourceTable(0), m_sectionAddress(0), m_sectionStart(0), m_sectionEnd(0) {
+  Locate();
+}
+
+CImageResources::CImageResources(int handle, const char* fileName)
+    : CMappedImage(handle, fileName), m_resourceTable(0), m_sectionAddress(0), m_sectionStart(0), m_sectionEnd(0) {
+  Locate();
+}
+
+void CImageResources::Locate() {
   if (IsValid() && !LocateResourceTable()) Close();
 }
 
@@ -90,25 +163,27 @@ void CImageResources::Close() {
 bool CImageResources::LocateResourceTable() {
   const std::uint64_t fileHeader = std::uint64_t{m_newHeader} + 4;
   const std::uint64_t optional = fileHeader + 20;
-  const std::uint16_t sections = Read16(fileHeader + 2);
-  const std::uint16_t optionalSize = Read16(fileHeader + 16);
+  std::uint16_t sections = 0;
+  std::uint16_t optionalSize = 0;
+  if (!Read16(fileHeader + 2, &sections) || !Read16(fileHeader + 16, &optionalSize)) return false;
   const std::uint64_t countAt = optional + (m_bWide ? 108 : 92);
   const std::uint64_t directories = countAt + 4;
   const std::uint64_t resourceDirectory = directories + 8 * kResourceDirectory;
-  if (resourceDirectory + 8 > optional + optionalSize || !Holds(countAt, 4) || !Holds(resourceDirectory, 8)) {
-    return false;
-  }
-  if (Read32(countAt) <= kResourceDirectory) return false;
-  const std::uint32_t tableAddress = Read32(resourceDirectory);
-  if (tableAddress == 0) return false;
+  if (resourceDirectory + 8 > optional + optionalSize) return false;
+  std::uint32_t count = 0;
+  std::uint32_t tableAddress = 0;
+  if (!Read32(countAt, &count) || count <= kResourceDirectory) return false;
+  if (!Read32(resourceDirectory, &tableAddress) || tableAddress == 0) return false;
 
   const std::uint64_t sectionTable = optional + optionalSize;
   for (std::uint32_t i = 0; i < sections; ++i) {
     const std::uint64_t header = sectionTable + std::uint64_t{i} * kSectionHeaderSize;
-    if (!Holds(header, kSectionHeaderSize)) return false;
-    const std::uint32_t address = Read32(header + 12);
-    const std::uint32_t rawSize = Read32(header + 16);
-    const std::uint32_t rawPointer = Read32(header + 20);
+    std::uint32_t address = 0;
+    std::uint32_t rawSize = 0;
+    std::uint32_t rawPointer = 0;
+    if (!Read32(header + 12, &address) || !Read32(header + 16, &rawSize) || !Read32(header + 20, &rawPointer)) {
+      return false;
+    }
     if (tableAddress < address || std::uint64_t{tableAddress} >= std::uint64_t{address} + rawSize) continue;
     // The first section that holds the table is the one; its raw data must be in the file.
     const std::uint64_t start = rawPointer;
@@ -128,18 +203,16 @@ bool CImageResources::LocateResourceTable() {
 bool CImageResources::FindEntry(std::uint64_t directory, std::uint32_t id, std::uint32_t* target) const {
   const std::uint64_t at = m_resourceTable + directory;
   if (at + 16 > m_sectionEnd) return false;
-  const std::uint32_t named = Read16(at + 12);
-  const std::uint32_t numbered = Read16(at + 14);
+  std::uint16_t named = 0;
+  std::uint16_t numbered = 0;
+  if (!Read16(at + 12, &named) || !Read16(at + 14, &numbered)) return false;
   // Named entries come first; the numbered ones follow in ascending order.
   for (std::uint32_t i = 0; i < numbered; ++i) {
     const std::uint64_t entry = at + 16 + (std::uint64_t{named} + i) * 8;
     if (entry + 8 > m_sectionEnd) return false;
-    const std::uint32_t entryId = Read32(entry);
-    if (entryId > id) return false;
-    if (entryId == id) {
-      *target = Read32(entry + 4);
-      return true;
-    }
+    std::uint32_t entryId = 0;
+    if (!Read32(entry, &entryId) || entryId > id) return false;
+    if (entryId == id) return Read32(entry + 4, target);
   }
   return false;
 }
@@ -169,7 +242,8 @@ bool CImageResources::FindResourceEntry(std::uint32_t type, std::uint32_t name, 
   }
   const std::uint64_t at = m_resourceTable + dataEntry;
   if (at + 16 > m_sectionEnd) return false;
-  ResourceDataEntry found = {Read32(at), Read32(at + 4)};
+  ResourceDataEntry found = {0, 0};
+  if (!Read32(at, &found.virtualAddress) || !Read32(at + 4, &found.size)) return false;
   std::uint64_t offset = 0;
   if (!DataRange(found, &offset)) return false;
   *entry = found;
@@ -196,20 +270,33 @@ int CImageResources::CopyResource(const ResourceDataEntry* entry, void* buffer) 
   if (!IsValid() || entry == nullptr || buffer == nullptr || entry->size == 0) return 0;
   std::uint64_t offset = 0;
   if (!DataRange(*entry, &offset)) return 0;
-  std::memcpy(buffer, At(offset), entry->size);
-  return 1;
+  return Read(offset, buffer, entry->size) ? 1 : 0;
 }
 
-std::vector<unsigned char> ReadManifestResource(const char* exePath) {
-  CImageResources image(exePath);
+ManifestRead ReadManifest(CImageResources& image) {
+  ManifestRead read = {ManifestRead::kNone, {}};
   ResourceDataEntry entry = {0, 0};
   const std::uint32_t size = image.GetResourceSize(kManifestResourceType, kManifestResourceName, &entry);
-  if (size == 0 || size > kMostManifestBytes) return {};
-  try {
-    std::vector<unsigned char> bytes(size);
-    if (image.CopyResource(&entry, bytes.data()) == 0) return {};
-    return bytes;
-  } catch (const std::bad_alloc&) {
-    return {};  // as a file that cannot be read
+  if (size > kMostManifestBytes) {
+    read.status = ManifestRead::kUnreadable;
+  } else if (size != 0) {
+    try {
+      read.bytes.resize(size);
+      if (image.CopyResource(&entry, read.bytes.data()) != 0) read.status = ManifestRead::kFound;
+    } catch (const std::bad_alloc&) {
+      image.Close();
+      read.status = ManifestRead::kUnreadable;
+    }
   }
+  if (image.IsUnreadable()) read.status = ManifestRead::kUnreadable;
+  if (read.status != ManifestRead::kFound) read.bytes.clear();
+  image.Close();
+  return read;
 }
+
+ManifestRead ReadManifestAt(const char* exePath) {
+  CImageResources image(exePath);
+  return ReadManifest(image);
+}
+
+std::vector<unsigned char> ReadManifestResource(const char* exePath) { return ReadManifestAt(exePath).bytes; }

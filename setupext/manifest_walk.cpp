@@ -6,12 +6,10 @@
 
 #include "common/file_utils.h"
 #include "platform/ascii.h"
+#include "platform/text.h"
 
 namespace {
 
-char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Names Windows gives to devices in every directory, with or without an extension.
 bool IsDeviceName(const std::string& part) {
@@ -30,13 +28,18 @@ bool IsDeviceName(const std::string& part) {
 
 // One part of a relative path that names a file or directory inside the one above it: not "."
 // or ".." (nor "..." and the like, which Windows cuts back to them), nothing a name cannot hold.
+// A double-byte character is taken whole: its trail byte may have the value of '|' or '\\'.
 const char* PartFault(const std::string& part) {
   if (part.empty()) return "an empty part: an absolute or UNC path";
   if (part.find_first_not_of(". ") == std::string::npos) return "a '.' or '..' part";
   if (part.back() == '.' || part.back() == ' ') return "a part ending in a dot or a blank";
-  for (char c : part) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || std::strchr(":*?\"<>|", c) != nullptr) return "a drive, a colon or a wildcard";
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    const unsigned char u = static_cast<unsigned char>(part[i]);
+    if (plat::IsLeadByte(u) && i + 1 < part.size()) {
+      ++i;
+      continue;
+    }
+    if (u < 32 || std::strchr(":*?\"<>|", part[i]) != nullptr) return "a drive, a colon or a wildcard";
   }
   if (IsDeviceName(part)) return "a device name";
   return nullptr;
@@ -46,24 +49,14 @@ const char* PartFault(const std::string& part) {
 
 const char* RelativePathFault(const char* path, std::size_t length) {
   if (length == 0) return "an empty name";
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= length; ++i) {
-    if (i == length || IsSeparator(path[i])) {
-      if (const char* fault = PartFault(std::string(path + start, i - start))) return fault;
-      start = i + 1;
-    }
+  for (const std::string& part : plat::SplitPath(std::string(path, length), true)) {
+    if (const char* fault = PartFault(part)) return fault;
   }
   return nullptr;
 }
 
 bool FileReferenceSet::FoldedLess::operator()(const std::string& a, const std::string& b) const {
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(FoldLower(a[i]));
-    const unsigned char y = static_cast<unsigned char>(FoldLower(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
+  return plat::CompareNames(a, b) < 0;
 }
 
 void FileReferenceSet::CountUp(const std::string& path) {
@@ -100,21 +93,17 @@ bool IsBlankOrDot(char c) { return c == '.' || c == ' '; }
 const char* OneSpelling(const char* path, std::size_t length, bool section, std::string* spelled) {
   spelled->clear();
   if (!section && length == 0) return "an empty name";
-  if (!section && IsSeparator(path[0])) return "an empty part: an absolute or UNC path";
-  if (!section && IsSeparator(path[length - 1])) return "a trailing separator: no file name";
-  if (section && length > 1 && IsSeparator(path[0]) && !IsSeparator(path[1])) {
-    std::size_t server = 1;
-    while (server < length && !IsSeparator(path[server])) ++server;
-    std::size_t share = server;
-    while (share < length && IsSeparator(path[share])) ++share;
-    if (share < length && share > server) return "an empty part: an absolute or UNC path";
+  const std::vector<std::string> split = plat::SplitPath(std::string(path, length), true);
+  if (!section && split.front().empty()) return "an empty part: an absolute or UNC path";
+  if (!section && split.back().empty()) return "a trailing separator: no file name";
+  if (section && split.size() >= 3 && split[0].empty() && !split[1].empty()) {
+    for (std::size_t k = 2; k < split.size(); ++k) {
+      if (!split[k].empty()) return "an empty part: an absolute or UNC path";
+    }
   }
   std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= length; ++i) {
-    if (i < length && !IsSeparator(path[i])) continue;
-    if (i > start) parts.emplace_back(path + start, i - start);  // a doubled separator: nothing
-    start = i + 1;
+  for (const std::string& part : split) {
+    if (!part.empty()) parts.push_back(part);  // a doubled separator: nothing
   }
   for (std::size_t k = 0; k < parts.size(); ++k) {
     std::string& part = parts[k];

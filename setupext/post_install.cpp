@@ -5,6 +5,7 @@
 
 #include "common/file_utils.h"
 #include "common/product_ini.h"
+#include "platform/directory_tree.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "setupext/retirement.h"
@@ -24,21 +25,17 @@ constexpr std::size_t kMarkBufferSize = 152;
 void RegisterSampleProjects(const char* installDir) {
   char projects[kMarkBufferSize];
   if (!JoinPath(projects, sizeof projects, installDir, "PROJECTS\\")) return;
-  // A PROJECTS that is a link leads out of the installation: its files are marked, not deleted.
-  std::string directory = projects;
-  directory.pop_back();
-  const bool deletable = !plat::IsLinkName(directory.c_str());
+  // The companion files are reached through the installation's own PROJECTS, never through a
+  // link: one that is a link leads out of the installation, and its files are marked, not deleted.
+  plat::DirectoryTree tree(InstallationBase(installDir));
   for (const char* project : kSampleProjects) {
     char key[kMarkBufferSize];
     // A key cut short would mark another file: such a project is left alone.
     const int length = std::snprintf(key, sizeof key, "%s%s.PRJ", projects, project);
     if (length < 0 || length >= static_cast<int>(sizeof key)) continue;
     plat::WriteProfileValue(kProjectsSection, key, kMarkValue, kCurrentIni);
-    if (!deletable) continue;
     for (const char* extension : kCompanionExtensions) {
-      char companion[plat::kPathSize + 1];
-      std::snprintf(companion, sizeof companion, "%s%s%s", projects, project, extension);
-      plat::DeleteFileAt(companion);
+      tree.Delete(std::string("PROJECTS\\") + project + extension);
     }
   }
 }

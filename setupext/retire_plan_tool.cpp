@@ -26,6 +26,8 @@ const char* SourceText(const CountedProgram& program, char* buffer, std::size_t 
       return buffer;
     case ManifestSource::kNone:
       break;
+    case ManifestSource::kUnreadable:
+      return "cannot be read: what it needs is unknown";
   }
   return "no manifest: takes no part";
 }
@@ -81,9 +83,11 @@ int ShowPlan(const char* installDir) {
     PrintList("Unneeded by the manifests, but kept for that reason", plan.withheld);
   }
   PrintList("Files to delete", plan.deletions);
-  PrintList("Unneeded but kept: reached through a link", plan.keptBehindLinks);
-  PrintList("Unneeded but kept: a remaining program, or another name of a needed file", plan.keptInUse);
-  std::printf("Manifest entries not counted (%zu%s):\n", plan.passedOver.size(),
+  PrintList("Unneeded but kept: a link, or reached through one", plan.keptBehindLinks);
+  PrintList("Unneeded but kept: two names answer to it, or a directory on its way cannot be read",
+            plan.keptUnreachable);
+  PrintList("Unneeded but kept: a current main program, or another name of a needed file", plan.keptInUse);
+  std::printf("Manifest entries not counted, passed over (%zu%s):\n", plan.passedOver.size(),
               plan.passedOver.size() >= kMostPassedOver ? ", the first ones only" : "");
   for (const PassedOverEntry& entry : plan.passedOver) {
     std::printf("  \"%s\": %s\n", Printable(entry.entry).c_str(), entry.reason.c_str());

@@ -3,72 +3,34 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "common/file_utils.h"
 #include "common/product_ini.h"
-#include "platform/directory.h"
+#include "platform/ascii.h"
+#include "platform/directory_tree.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/wildcard.h"
 #include "setupext/image_reader.h"
 
 namespace {
 
+const char kBin[] = "BIN\\";
+const char kKnowbase[] = "KNOWBASE\\";
+
 bool ProgramPath(char* out, std::size_t size, const char* installDir, const char* exeName) {
   char bin[plat::kPathSize];
-  return JoinPath(bin, sizeof bin, installDir, "BIN\\") && JoinPath(out, size, bin, exeName);
+  return JoinPath(bin, sizeof bin, installDir, kBin) && JoinPath(out, size, bin, exeName);
 }
 
-bool IsPresentInBin(const char* installDir, const char* exeName) {
-  char path[plat::kPathSize];
-  return ProgramPath(path, sizeof path, installDir, exeName) && plat::PathExists(path) && !plat::IsDirectory(path);
+// What a path of the clean-up is relative to the installation directory; false for one that
+// does not begin with it (none does: every path is built from it).
+bool RelativeTo(const std::string& base, const std::string& path, std::string* relative) {
+  if (path.size() <= base.size() || path.compare(0, base.size(), base) != 0) return false;
+  *relative = path.substr(base.size());
+  return true;
 }
-
-// Whether a directory between the installation directory and the file is a link (a symbolic
-// link, a junction): deleting through it would delete outside the installation.
-class LinkCheck {
- public:
-  explicit LinkCheck(const char* installDir) {
-    char prefix[plat::kPathSize];
-    m_prefixLength = JoinPath(prefix, sizeof prefix, installDir, "") ? std::strlen(prefix) : 0;
-  }
-  bool ReachedThroughLink(const std::string& path) {
-    for (std::size_t i = m_prefixLength; i < path.size(); ++i) {
-      if (path[i] != '\\') continue;
-      const std::string directory = path.substr(0, i);
-      auto known = m_links.find(directory);
-      if (known == m_links.end()) known = m_links.emplace(directory, plat::IsLinkName(directory.c_str())).first;
-      if (known->second) return true;
-    }
-    return false;
-  }
-
- private:
-  std::size_t m_prefixLength;
-  std::map<std::string, bool, FileReferenceSet::FoldedLess> m_links;
-};
-
-}  // namespace
-
-ManifestSource ApplyManifest(FileReferenceSet& set, const char* installDir, const char* exeName,
-                             CountDirection direction, std::vector<PassedOverEntry>* passedOver, int* builtIn) {
-  char path[plat::kPathSize];
-  if (!ProgramPath(path, sizeof path, installDir, exeName)) return ManifestSource::kNone;
-  const std::vector<unsigned char> resource = ReadManifestResource(path);
-  if (!resource.empty()) {
-    // An executable that carries its manifest does not count itself.
-    WalkManifest(set, installDir, resource.data(), resource.size(), direction, passedOver);
-    return ManifestSource::kResource;
-  }
-  const BuiltInManifest* manifest = FindBuiltInManifest(exeName);
-  if (manifest == nullptr) return ManifestSource::kNone;
-  WalkManifest(set, installDir, reinterpret_cast<const unsigned char*>(manifest->bytes), manifest->size, direction,
-               passedOver);
-  set.Count(path, direction);
-  if (builtIn != nullptr) *builtIn = manifest->number;
-  return ManifestSource::kBuiltIn;
-}
-
-namespace {
 
 // What step 1 counted for one program, so that its count-down uses the same list.
 struct CountedList {
@@ -76,181 +38,213 @@ struct CountedList {
   const BuiltInManifest* builtIn = nullptr;
 };
 
-void CountList(FileReferenceSet& set, const char* installDir, const char* programPath, const CountedList& list,
-               CountDirection direction) {
+void CountList(FileReferenceSet& set, const char* installDir, const std::string& programPath,
+               const CountedList& list, CountDirection direction, std::vector<PassedOverEntry>* passedOver = nullptr) {
   if (!list.resource.empty()) {
-    WalkManifest(set, installDir, list.resource.data(), list.resource.size(), direction);
+    // An executable that carries its manifest does not count itself.
+    WalkManifest(set, installDir, list.resource.data(), list.resource.size(), direction, passedOver);
   } else if (list.builtIn != nullptr) {
     WalkManifest(set, installDir, reinterpret_cast<const unsigned char*>(list.builtIn->bytes), list.builtIn->size,
-                 direction);
+                 direction, passedOver);
     set.Count(programPath, direction);
   }
 }
 
-// A program with a manifest of its own or a built-in one: it stays, whatever a retired manifest
-// lists. One without (an old release's helper program) is a file like any other.
 bool TakesPart(const CountedList& list) { return !list.resource.empty() || list.builtIn != nullptr; }
 
-bool IdentityOf(const std::string& path, plat::FileIdentity* id) {
-  const plat::FileCalls& io = plat::Files();
+bool IsCurrentMainProgram(const std::string& name) {
+  for (int line = 0; line < kProductLines; ++line) {
+    if (plat::CompareNames(name, kVersionTable[line][kCurrentVersion].mainExecutable) == 0) return true;
+  }
+  return false;
+}
+
+// Reads a program of BIN through the tree: its manifest, none, or unknown because the file is
+// there but cannot be read.
+ManifestRead ReadProgram(plat::DirectoryTree& tree, const std::string& name, const std::string& path) {
   int error = 0;
-  const int handle = io.open(path.c_str(), plat::OpenMode::kReadBinary, &error);
-  if (handle < 0) return false;
-  const bool known = io.identity(handle, id);
-  io.close(handle);
-  return known;
+  const int handle = tree.OpenFile(kBin + name, &error);
+  if (handle < 0) {
+    // Gone meanwhile, or no regular file (a FIFO, a device, a directory behind a link): no
+    // program, and nothing it could need.
+    const bool noFile = error == plat::kErrNoEntry || error == plat::kErrInvalid;
+    return {noFile ? ManifestRead::kNone : ManifestRead::kUnreadable, {}};
+  }
+  CImageResources image(handle, path.c_str());
+  return ReadManifest(image);
+}
+
+// Where the plan keeps a file that no remaining program needs but that is not deleted for how it
+// is reached; null when nothing stands in the way.
+std::vector<std::string>* KeptFor(RetirementPlan& plan, plat::DirectoryTree::Reach reach) {
+  switch (reach) {
+    case plat::DirectoryTree::Reach::kThroughLink:
+      return &plan.keptBehindLinks;
+    case plat::DirectoryTree::Reach::kAmbiguous:
+    case plat::DirectoryTree::Reach::kUnreadable:
+      return &plan.keptUnreachable;
+    case plat::DirectoryTree::Reach::kFound:
+    case plat::DirectoryTree::Reach::kMissing:
+      break;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-RetirementPlan PlanRetirement(const char* installDir) {
+std::string InstallationBase(const char* installDir) {
+  char base[plat::kPathSize];
+  if (installDir == nullptr || !JoinPath(base, sizeof base, installDir, "")) return std::string();
+  std::string spelled = base;
+  for (char& c : spelled) {
+    if (c == '/') c = '\\';  // as the manifest walk spells the paths it counts
+  }
+  return spelled;
+}
+
+ManifestSource ApplyManifest(FileReferenceSet& set, const char* installDir, const char* exeName,
+                             CountDirection direction, std::vector<PassedOverEntry>* passedOver, int* builtIn) {
+  char path[plat::kPathSize];
+  if (!ProgramPath(path, sizeof path, installDir, exeName)) return ManifestSource::kNone;
+  CountedList list;
+  list.resource = ReadManifestAt(path).bytes;
+  if (list.resource.empty()) list.builtIn = FindBuiltInManifest(exeName);
+  CountList(set, installDir, InstallationBase(installDir) + kBin + exeName, list, direction, passedOver);
+  if (!list.resource.empty()) return ManifestSource::kResource;
+  if (list.builtIn == nullptr) return ManifestSource::kNone;
+  if (builtIn != nullptr) *builtIn = list.builtIn->number;
+  return ManifestSource::kBuiltIn;
+}
+
+RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir) {
   RetirementPlan plan;
   // Without a directory every path would be taken from wherever the process stands.
   if (installDir == nullptr || installDir[0] == '\0') return plan;
+  const std::string base = InstallationBase(installDir);
+  if (base.empty()) return plan;
   FileReferenceSet set;
 
-  // 1. What is installed: every program in BIN counts up what it needs.
+  // 1. What is installed: every program the listing of BIN shows counts up what it needs, read
+  // once. A name that comes and goes later on changes nothing of this.
   std::map<std::string, CountedList, FileReferenceSet::FoldedLess> counted;  // by program path
-  // Programs whose manifest names something that is no file inside the installation: path, name.
-  std::vector<std::pair<std::string, std::string>> unsure;
-  char pattern[plat::kPathSize];
-  if (JoinPath(pattern, sizeof pattern, installDir, "BIN\\*.exe")) {
-    plat::DirectoryListing listing(pattern);
-    plat::DirectoryEntry entry;
-    while (listing.Next(&entry)) {
-      char path[plat::kPathSize];
-      if (entry.directory || !ProgramPath(path, sizeof path, installDir, entry.name)) continue;
-      CountedList list;
-      list.resource = ReadManifestResource(path);
-      if (list.resource.empty()) list.builtIn = FindBuiltInManifest(entry.name);
-      CountedProgram program = {entry.name, ManifestSource::kNone, 0};
-      if (!list.resource.empty()) {
-        program.source = ManifestSource::kResource;
-        std::vector<PassedOverEntry> passedOver;
-        WalkManifest(set, installDir, list.resource.data(), list.resource.size(), CountDirection::kUp, &passedOver);
-        if (!passedOver.empty()) unsure.push_back({path, entry.name});
-        for (PassedOverEntry& passed : passedOver) {
-          if (plan.passedOver.size() < kMostPassedOver) plan.passedOver.push_back(std::move(passed));
-        }
-      } else if (list.builtIn != nullptr) {
+  std::vector<std::string> unreadable;                                      // their names
+  plat::DirectoryTree::Reach binReach = plat::DirectoryTree::Reach::kFound;
+  const std::vector<plat::HeldEntry>* bin = tree.Entries("BIN", &binReach);
+  for (std::size_t i = 0; bin != nullptr && i < bin->size(); ++i) {
+    const plat::HeldEntry& entry = (*bin)[i];
+    if (entry.kind == plat::EntryKind::kDirectory || !plat::MatchesFilePattern("*.exe", entry.name.c_str())) continue;
+    const std::string path = base + kBin + entry.name;
+    if (path.size() >= plat::kPathSize || counted.count(path) != 0) continue;
+    const ManifestRead read = ReadProgram(tree, entry.name, path);
+    CountedList list;
+    CountedProgram program = {entry.name, ManifestSource::kNone, 0};
+    if (read.status == ManifestRead::kFound) {
+      list.resource = read.bytes;
+      program.source = ManifestSource::kResource;
+    } else {
+      // A program that gives no manifest, or cannot be read, falls back to its built-in one.
+      list.builtIn = FindBuiltInManifest(entry.name.c_str());
+      if (list.builtIn != nullptr) {
         program.source = ManifestSource::kBuiltIn;
         program.builtIn = list.builtIn->number;
-        CountList(set, installDir, path, list, CountDirection::kUp);
+      } else if (read.status == ManifestRead::kUnreadable) {
+        program.source = ManifestSource::kUnreadable;
+        unreadable.push_back(entry.name);
       }
-      plan.programs.push_back(program);
-      counted[path] = std::move(list);
     }
+    std::vector<PassedOverEntry> passedOver;
+    CountList(set, installDir, path, list, CountDirection::kUp, &passedOver);
+    for (PassedOverEntry& passed : passedOver) {
+      if (plan.passedOver.size() < kMostPassedOver) plan.passedOver.push_back(std::move(passed));
+    }
+    plan.programs.push_back(program);
+    counted.emplace(path, std::move(list));
   }
 
   // 2. and 3. One line at a time, and nothing deleted before both are counted: a file that a
-  // retired version of one line and a remaining program of the other both list stays.
-  std::vector<std::string> retiredPrograms;
+  // retired version of one line and a remaining program of the other both list stays. Only a
+  // program that step 1 counted up is retired, by the list it was counted up by.
+  std::set<std::string, FileReferenceSet::FoldedLess> retiredPrograms;
   for (int line = 0; line < kProductLines; ++line) {
     const VersionCell& current = kVersionTable[line][kCurrentVersion];
-    if (!IsPresentInBin(installDir, current.mainExecutable)) continue;
+    const auto currentProgram = counted.find(base + kBin + current.mainExecutable);
+    if (currentProgram == counted.end()) continue;
     plan.lineTakesPart[line] = true;
-    char currentPath[plat::kPathSize];
-    if (ProgramPath(currentPath, sizeof currentPath, installDir, current.mainExecutable)) {
-      const auto found = counted.find(currentPath);
-      if ((found == counted.end() || !TakesPart(found->second)) && plan.deletionsWithheld.empty()) {
-        plan.deletionsWithheld = std::string(current.mainExecutable) +
-                                 " gives no manifest (it cannot be read, or carries none): what it needs is unknown";
-      }
+    if (!TakesPart(currentProgram->second) && plan.deletionsWithheld.empty()) {
+      plan.deletionsWithheld = std::string(current.mainExecutable) +
+                               " gives no manifest (it cannot be read, or carries none): what it needs is unknown";
     }
     for (int index = 0; index < kCurrentVersion; ++index) {
       const VersionCell& old = kVersionTable[line][index];
-      char path[plat::kPathSize];
-      if (!IsPresentInBin(installDir, old.mainExecutable) ||
-          !ProgramPath(path, sizeof path, installDir, old.mainExecutable)) {
-        continue;
-      }
-      const auto found = counted.find(path);
-      if (found != counted.end()) {
-        CountList(set, installDir, path, found->second, CountDirection::kDown);
-      } else {
-        ApplyManifest(set, installDir, old.mainExecutable, CountDirection::kDown);
-      }
+      const auto found = counted.find(base + kBin + old.mainExecutable);
+      if (found == counted.end()) continue;
+      CountList(set, installDir, found->first, found->second, CountDirection::kDown);
       plan.retired[line].push_back(index);
       plan.appletChanges.push_back({old.appletKey, ""});
-      retiredPrograms.push_back(path);
+      retiredPrograms.insert(found->first);
     }
     plan.appletChanges.push_back({current.appletKey, current.appletValue});
   }
 
-  FileReferenceSet::FoldedLess less;
-  auto same = [&](const std::string& a, const std::string& b) { return !less(a, b) && !less(b, a); };
-  auto isRetired = [&](const std::string& path) {
-    for (const std::string& program : retiredPrograms) {
-      if (same(path, program)) return true;
-    }
-    return false;
-  };
-
-  // A remaining program whose manifest is damaged needs what the damaged entries meant: unknown.
-  for (const auto& program : unsure) {
-    if (plan.deletionsWithheld.empty() && !isRetired(program.first)) {
-      plan.deletionsWithheld =
-          program.second + "'s manifest names what is no file inside the installation: what it needs is unknown";
+  // A remaining program that cannot be read may need any file.
+  for (const std::string& name : unreadable) {
+    if (plan.deletionsWithheld.empty() && retiredPrograms.count(base + kBin + name) == 0) {
+      plan.deletionsWithheld = name + " cannot be read: what it needs is unknown";
     }
   }
 
-  // 4. The sweep, worked out: what no remaining program needs. A program with a manifest that
-  // stays in BIN is never deleted, whatever a retired manifest lists; nor is a file that is
-  // another name of one a remaining program needs; nor anything reached through a link.
-  LinkCheck links(installDir);
-  std::vector<plat::FileIdentity> needed;
-  bool neededKnown = false;
+  // 4. The sweep, worked out: what no remaining program needs. Never a current main program
+  // (whatever a retired manifest lists), nor another name of a file a remaining program needs,
+  // nor anything that is a link or reached through one.
+  std::set<plat::FileIdentity, bool (*)(const plat::FileIdentity&, const plat::FileIdentity&)> needed(
+      [](const plat::FileIdentity& a, const plat::FileIdentity& b) {
+        return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
+      });
+  for (const auto& [path, count] : set.Entries()) {
+    std::string relative;
+    if (count == 0 || !RelativeTo(base, path, &relative)) continue;
+    const plat::DirectoryTree::Place place = tree.Find(relative);
+    if (place.reach == plat::DirectoryTree::Reach::kFound) needed.insert(place.entry->identity);
+  }
   std::vector<std::string> lastOnes;
   for (const auto& [path, count] : set.Entries()) {
-    if (count != 0) continue;
-    if (links.ReachedThroughLink(path)) {
-      plan.keptBehindLinks.push_back(path);
+    std::string relative;
+    if (count != 0 || !RelativeTo(base, path, &relative)) continue;
+    const plat::DirectoryTree::Place place = tree.Find(relative);
+    if (std::vector<std::string>* kept = KeptFor(plan, place.reach)) {
+      kept->push_back(path);
       continue;
     }
-    const bool retiredProgram = isRetired(path);
-    const auto program = counted.find(path);
-    if (!retiredProgram && program != counted.end() && TakesPart(program->second)) {
+    if (place.reach == plat::DirectoryTree::Reach::kFound &&
+        (needed.count(place.entry->identity) != 0 ||
+         (counted.count(path) != 0 && IsCurrentMainProgram(place.entry->name)))) {
       plan.keptInUse.push_back(path);
       continue;
     }
-    plat::FileIdentity id{};
-    if (IdentityOf(path, &id)) {
-      if (!neededKnown) {
-        for (const auto& [other, otherCount] : set.Entries()) {
-          plat::FileIdentity otherId{};
-          if (otherCount != 0 && IdentityOf(other, &otherId)) needed.push_back(otherId);
-        }
-        for (const auto& [other, list] : counted) {
-          plat::FileIdentity programId{};
-          if (TakesPart(list) && !isRetired(other) && IdentityOf(other, &programId)) needed.push_back(programId);
-        }
-        neededKnown = true;
-      }
-      if (std::find(needed.begin(), needed.end(), id) != needed.end()) {
-        plan.keptInUse.push_back(path);
-        continue;
-      }
-    }
     // The retired main executables go last: a clean-up cut short finds them again next time
     // and retires the same versions.
-    (retiredProgram ? lastOnes : plan.deletions).push_back(path);
+    (retiredPrograms.count(path) != 0 ? lastOnes : plan.deletions).push_back(path);
   }
   plan.deletions.insert(plan.deletions.end(), lastOnes.begin(), lastOnes.end());
   if (!plan.deletionsWithheld.empty()) plan.withheld.swap(plan.deletions);
 
   // 6. The knowledge-base files, unless a link leads to them.
-  char knowbase[plat::kPathSize];
-  if (JoinPath(knowbase, sizeof knowbase, installDir, "KNOWBASE\\")) {
-    for (const char* name : kKnowledgeBaseFiles) {
-      char path[plat::kPathSize];
-      if (!JoinPath(path, sizeof path, knowbase, name)) continue;
-      (links.ReachedThroughLink(path) ? plan.keptBehindLinks : plan.knowledgeBase).push_back(path);
-    }
+  for (const char* name : kKnowledgeBaseFiles) {
+    const std::string relative = std::string(kKnowbase) + name;
+    const std::string path = base + relative;
+    if (path.size() >= plat::kPathSize) continue;
+    std::vector<std::string>* kept = KeptFor(plan, tree.Find(relative).reach);
+    (kept != nullptr ? *kept : plan.knowledgeBase).push_back(path);
   }
   return plan;
 }
 
-void ApplyRetirement(const RetirementPlan& plan) {
+RetirementPlan PlanRetirement(const char* installDir) {
+  plat::DirectoryTree tree(InstallationBase(installDir));
+  return PlanRetirement(tree, installDir);
+}
+
+void ApplyRetirement(plat::DirectoryTree& tree, const char* installDir, const RetirementPlan& plan) {
   {
     plat::ProfileWriteBatch batch(kCurrentIni);
     for (const AppletChange& change : plan.appletChanges) {
@@ -258,8 +252,17 @@ void ApplyRetirement(const RetirementPlan& plan) {
                               kCurrentIni);
     }
   }
-  for (const std::string& path : plan.deletions) plat::DeleteFileAt(path.c_str());
-  for (const std::string& path : plan.knowledgeBase) plat::DeleteFileAt(path.c_str());
+  const std::string base = InstallationBase(installDir);
+  for (const std::vector<std::string>* paths : {&plan.deletions, &plan.knowledgeBase}) {
+    for (const std::string& path : *paths) {
+      std::string relative;
+      if (RelativeTo(base, path, &relative)) tree.Delete(relative);
+    }
+  }
 }
 
-void RetireOldVersions(const char* installDir) { ApplyRetirement(PlanRetirement(installDir)); }
+void RetireOldVersions(const char* installDir) {
+  if (installDir == nullptr || installDir[0] == '\0') return;
+  plat::DirectoryTree tree(InstallationBase(installDir));
+  ApplyRetirement(tree, installDir, PlanRetirement(tree, installDir));
+}

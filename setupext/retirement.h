@@ -10,8 +10,13 @@
 #include "setupext/builtin_manifests.h"
 #include "setupext/manifest_walk.h"
 
-// Where an executable's manifest came from.
-enum class ManifestSource { kResource, kBuiltIn, kNone };
+namespace plat {
+class DirectoryTree;
+}
+
+// Where an executable's manifest came from. kUnreadable: the file is there but cannot be read,
+// and no built-in manifest serves it: what it needs is unknown.
+enum class ManifestSource { kResource, kBuiltIn, kNone, kUnreadable };
 
 // Counts the manifest of installDir's BIN\exeName in one direction: its manifest resource, or
 // else its built-in manifest together with the executable's own path; else nothing. Returns the
@@ -37,26 +42,35 @@ struct RetirementPlan {
   std::vector<int> retired[kProductLines];        // version indices, ascending
   std::vector<AppletChange> appletChanges;        // in the order they are made
   std::vector<std::string> deletions;             // no remaining program needs them
-  std::vector<std::string> keptBehindLinks;       // unneeded, but reached through a link
-  // Unneeded by the manifests, but a remaining program in BIN with a manifest, or another name
-  // of a file a remaining program needs (an 8.3 alias, another spelling).
+  std::vector<std::string> keptBehindLinks;       // unneeded, but a link or reached through one
+  // Unneeded, but two names of its directory answer to it, or a directory on its way cannot be
+  // opened or read: which file is meant is not known.
+  std::vector<std::string> keptUnreachable;
+  // Unneeded by the manifests, but a current main program, or another name (a hard link) of a
+  // file a remaining program needs.
   std::vector<std::string> keptInUse;
   // Why no counted file is deleted, when a remaining main program of a line that takes part
-  // gives no manifest, or a remaining program's manifest names what is no file inside the
-  // installation (damaged): what it needs is unknown, and any file could be one of them. Empty
-  // otherwise. The files that would have gone are then in withheld; the knowledge-base files and
-  // the "APPLETS" changes are not held back.
+  // gives no manifest, or a remaining program cannot be read: what it needs is unknown, and any
+  // file could be one of them. Empty otherwise. The files that would have gone are then in
+  // withheld; the knowledge-base files and the "APPLETS" changes are not held back.
   std::string deletionsWithheld;
   std::vector<std::string> withheld;
   std::vector<std::string> knowledgeBase;         // deleted last, whatever happened before
   std::vector<PassedOverEntry> passedOver;        // manifest entries that were not counted
 };
 
-// Works out the clean-up of installDir without changing anything. A retired version is counted
-// down by the very list it was counted up by.
+// Works out the clean-up of installDir without changing anything. Only the programs that the
+// listing of BIN shows take part, each read once: a retired version is counted down by the
+// very list it was counted up by. Every file is reached through the tree, never through a link.
+RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir);
 RetirementPlan PlanRetirement(const char* installDir);
 // Makes the plan's changes: the "APPLETS" keys, then the deletions, then the knowledge-base
-// files. Failures are passed over.
-void ApplyRetirement(const RetirementPlan& plan);
-// Both: the clean-up run after a new version was copied into installDir.
+// files, each file through the tree the plan was made with, and only while it is still the file
+// the plan saw. Failures are passed over.
+void ApplyRetirement(plat::DirectoryTree& tree, const char* installDir, const RetirementPlan& plan);
+// Both, through one tree: the clean-up run after a new version was copied into installDir.
 void RetireOldVersions(const char* installDir);
+
+// The installation directory as every path of the clean-up begins: with its trailing
+// backslash, slashes read as backslashes.
+std::string InstallationBase(const char* installDir);

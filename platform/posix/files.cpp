@@ -59,15 +59,25 @@ int OpenOnHost(const char* path, OpenMode mode, int* error) {
       break;
   }
   // Windows has no execute permission: any file may be started, so new files get it too.
-  const int fd = ::open(host.c_str(), flags, 0777);
-  if (fd < 0) *error = WindowsErrorNumber(errno);
-  return fd;
+  // Without blocking, and looked at again once open: a FIFO put under the name since the look
+  // above neither holds the open up nor passes for a file.
+  return posix::RegularFileOnly(::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0777), kErrAccess, error);
 }
 
 int ReadOnHost(int handle, void* buffer, unsigned count, int* error) {
   ssize_t n;
   do {
     n = ::read(handle, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) *error = WindowsErrorNumber(errno);
+  return static_cast<int>(n);
+}
+
+int ReadAtOnHost(int handle, unsigned long long offset, void* buffer, unsigned count, int* error) {
+  if (offset > static_cast<unsigned long long>(INT64_MAX)) return 0;
+  ssize_t n;
+  do {
+    n = ::pread(handle, buffer, count, static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
   if (n < 0) *error = WindowsErrorNumber(errno);
   return static_cast<int>(n);
@@ -155,7 +165,7 @@ bool RemoveOnHost(const char* path) {
   return ::unlink(host.c_str()) == 0;
 }
 
-const FileCalls kHostCalls = {OpenOnHost,     ReadOnHost,     WriteOnHost, CloseOnHost,
+const FileCalls kHostCalls = {OpenOnHost,     ReadOnHost,     ReadAtOnHost,   WriteOnHost, CloseOnHost,
                               LengthOnHost,   AtEndOnHost,    IdentityOnHost, TruncateOnHost,
                               std::malloc,    std::free,      AvailableMemoryOnHost,
                               MapWholeFileOnHost, UnmapOnHost, RemoveOnHost};

@@ -266,6 +266,20 @@ int WindowsErrorNumber(int hostErrno) {
   }
 }
 
+int RegularFileOnly(int fd, int notRegular, int* error) {
+  if (fd < 0) {
+    *error = WindowsErrorNumber(errno);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    *error = notRegular;
+    return -1;
+  }
+  return fd;
+}
+
 bool IsReadOnlyOnHost(const std::string& host) {
   struct stat st;
   return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0;

@@ -40,6 +40,10 @@ int SetCurrentDirectory(const char* path);
 // The host's errno turned into the Windows run-time library's number for the same failure.
 int WindowsErrorNumber(int hostErrno);
 
+// What an open of a file gave (a descriptor, or -1 with errno), kept only when it is a regular
+// file: -1 with *error set otherwise (notRegular when it is something else, which is closed).
+int RegularFileOnly(int fd, int notRegular, int* error);
+
 // True when the host file has no write permission bit: the read-only attribute.
 bool IsReadOnlyOnHost(const std::string& host);
 

@@ -45,6 +45,25 @@ int ReadWithCrt(int handle, void* buffer, unsigned count, int* error) {
   return n;
 }
 
+// A positioned read on the handle itself, so that the run-time library's position stays as it was.
+int ReadAtWithCrt(int handle, unsigned long long offset, void* buffer, unsigned count, int* error) {
+  const HANDLE os = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+  if (os == INVALID_HANDLE_VALUE) {
+    *error = EBADF;
+    return -1;
+  }
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  if (!ReadFile(os, buffer, count, &read, &at)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    *error = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return -1;
+  }
+  return static_cast<int>(read);
+}
+
 int WriteWithCrt(int handle, const void* buffer, unsigned count, int* error) {
   const int n = _write(handle, buffer, count);
   if (n < 0) *error = errno;
@@ -111,7 +130,7 @@ void UnmapWholeFile(FileView* view) {
 
 bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
 
-const FileCalls kCrtCalls = {OpenWithCrt,   ReadWithCrt,  WriteWithCrt,    CloseWithCrt,
+const FileCalls kCrtCalls = {OpenWithCrt,   ReadWithCrt,  ReadAtWithCrt,   WriteWithCrt,    CloseWithCrt,
                              LengthWithCrt, AtEndWithCrt, IdentityWithCrt, TruncateWithCrt,
                              std::malloc,   std::free,    AvailableVirtualMemory,
                              MapWholeFile,  UnmapWholeFile, RemoveFile};

@@ -250,21 +250,20 @@ TEST_F(ImageReader, PatchedFieldsGiveNoManifest) {
   }
 }
 
-// Whatever the answer, the view, the mapping and the file are let go before it comes back: each
-// view mapped is unmapped, and the file can be renamed and deleted at once (Windows refuses both
-// while a view of it is mapped).
+// Whatever the answer, the file is let go before it comes back: each handle opened is closed,
+// and the file can be renamed and deleted at once (Windows refuses both while it is open).
 TEST_F(ImageReader, LetsTheFileGoOnceRead) {
-  static int maps = 0;
-  static int unmaps = 0;
+  static int opens = 0;
+  static int closes = 0;
   plat::FileCalls calls = plat::PlatformFileCalls();
-  calls.map_whole_file = [](const char* path, plat::FileView* view) -> bool {
-    const bool mapped = plat::PlatformFileCalls().map_whole_file(path, view);
-    maps += mapped ? 1 : 0;
-    return mapped;
+  calls.open = [](const char* path, plat::OpenMode mode, int* error) -> int {
+    const int handle = plat::PlatformFileCalls().open(path, mode, error);
+    opens += handle >= 0 ? 1 : 0;
+    return handle;
   };
-  calls.unmap = [](plat::FileView* view) {
-    unmaps += view->bytes != nullptr ? 1 : 0;
-    plat::PlatformFileCalls().unmap(view);
+  calls.close = [](int handle) {
+    ++closes;
+    plat::PlatformFileCalls().close(handle);
   };
   std::string noPe = original_;
   noPe[layout_.peHeader] = 'N';
@@ -287,13 +286,13 @@ TEST_F(ImageReader, LetsTheFileGoOnceRead) {
     const std::string path = dir_ + "held.exe";
     const std::string renamed = dir_ + "renamed.exe";
     ASSERT_TRUE(WriteFile(path, c.bytes));
-    maps = unmaps = 0;
+    opens = closes = 0;
     plat::OverrideFileCalls(&calls);
     const std::vector<unsigned char> manifest = ReadManifestResource(path.c_str());
     plat::OverrideFileCalls(nullptr);
     EXPECT_EQ(c.manifest, !manifest.empty());
-    EXPECT_EQ(1, maps);
-    EXPECT_EQ(maps, unmaps);
+    EXPECT_EQ(1, opens);
+    EXPECT_EQ(opens, closes);
     EXPECT_TRUE(plat::MoveFileOver(path.c_str(), renamed.c_str()));
     EXPECT_TRUE(plat::DeleteFileAt(renamed.c_str()));
     EXPECT_FALSE(Exists(renamed));

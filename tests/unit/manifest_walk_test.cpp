@@ -2,11 +2,13 @@
 // passes over, for the installation directory in its usual forms and for hostile lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "setupext/manifest_walk.h"
 
 namespace {
@@ -112,6 +114,50 @@ TEST(ManifestWalk, ReferenceCountsNeitherWrapNorGoBelowZero) {
   std::vector<std::string> order;
   for (const auto& [path, count] : set.Entries()) order.push_back(path);
   EXPECT_EQ((std::vector<std::string>{"C:\\QVP\\B_X", "C:\\QVP\\BA", "C:\\QVP\\BIN\\SHARED.DLL"}), order);
+}
+
+// Under a double-byte code page, a character's trail byte may have the value of a backslash
+// (0x5C) or a bar (0x7C): it is part of the character, neither a separator nor a forbidden
+// character, and two characters that differ only there are two names. Each code page with a
+// character of each kind, as a file's last character, inside a name and as a directory's.
+TEST(ManifestWalk, TakesDoubleByteCharactersWhole) {
+  struct Case {
+    unsigned codePage;
+    const char* backslashTrail;  // a character whose second byte is 0x5C
+    const char* barTrail;        // one whose second byte is 0x7C
+  } cases[] = {
+      {932, "\x83\x5C", "\x83\x7C"},  // SO, a katakana with a bar-valued trail byte
+      {936, "\x81\x5C", "\xB0\x7C"},
+      {949, "\x81\x5C", "\xB0\x7C"},
+      {950, "\xA5\x5C", "\xA4\x7C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    plat::UseAnsiCodePage(c.codePage);
+    const std::string b = c.backslashTrail;
+    const std::string v = c.barTrail;
+    const std::string list = std::string("DATA") + b + ".TXT" + '\0' + "DATA" + b + '\0' + "R" + v + ".TXT" + '\0' +
+                             "\\D" + b + '\0' + "X" + v + b + '\0' + '\0';
+    FileReferenceSet set;
+    std::vector<PassedOverEntry> passedOver;
+    WalkManifest(set, "C:\\QVP", reinterpret_cast<const unsigned char*>(list.data()), list.size(), CountDirection::kUp,
+                 &passedOver);
+    EXPECT_TRUE(passedOver.empty()) << passedOver.front().entry << ": " << passedOver.front().reason;
+    const std::vector<std::string> counted = {
+        "C:\\QVP\\D" + b + "\\X" + v + b + "=1", "C:\\QVP\\DATA" + b + "=1",
+        "C:\\QVP\\DATA" + b + ".TXT=1", "C:\\QVP\\R" + v + ".TXT=1"};
+    std::vector<std::string> sorted = Counted(set);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> expected = counted;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, sorted);
+    // A trail byte that looks like a letter is no letter: two names, not one.
+    FileReferenceSet two;
+    const std::string pair = std::string("\x83\x41.DLL") + '\0' + "\x83\x61.DLL" + '\0' + '\0';
+    WalkManifest(two, "C:\\QVP", reinterpret_cast<const unsigned char*>(pair.data()), pair.size(), CountDirection::kUp);
+    EXPECT_EQ(2u, two.Entries().size());
+  }
+  plat::UseAnsiCodePage(0);
 }
 
 }  // namespace

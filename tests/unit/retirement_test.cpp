@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/held_directories.h"
 #include "platform/profile.h"
 #include "setupext/builtin_manifests.h"
 #include "setupext/exports.h"
@@ -635,23 +636,26 @@ TEST_F(Retirement, DeletesNothingThroughALinkedDirectory) {
   EXPECT_FALSE(Exists(install + "BIN\\GONE22.DLL"));
 }
 
-// A failed deletion is passed over, and the rest still happens; an image that cannot be mapped
+// A failed deletion is passed over, and the rest still happens; a program that cannot be read
 // falls back to its built-in manifest by name. When the current version's own program cannot be
-// mapped either, what it needs is unknown: no counted file is deleted, while the "APPLETS" keys
+// read either, what it needs is unknown: no counted file is deleted, while the "APPLETS" keys
 // change and the knowledge-base files go as always.
 TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
   static std::string refused;
   static bool currentMapped = false;
-  plat::FileCalls calls = plat::PlatformFileCalls();
-  calls.remove = [](const char* path) -> bool {
-    return Folded(path) != Folded(refused) && plat::PlatformFileCalls().remove(path);
+  plat::DirectoryCalls calls = plat::PlatformDirectoryCalls();
+  calls.remove = [](int directory, const char* name, const plat::FileIdentity& expected) -> bool {
+    return Folded(name) != Folded(refused.substr(refused.rfind('\\') + 1)) &&
+           plat::PlatformDirectoryCalls().remove(directory, name, expected);
   };
-  calls.map_whole_file = [](const char* path, plat::FileView* view) -> bool {
-    if (currentMapped && Folded(path).find("\\QVP4X.EXE") != std::string::npos) {
-      return plat::PlatformFileCalls().map_whole_file(path, view);
+  // The programs that have a built-in manifest, and the current one unless it may be read.
+  calls.open_file = [](int directory, const char* name, int* error) -> int {
+    const std::string program = Folded(name);
+    if (program == "QVP3X.EXE" || program == "QVP20.EXE" || (!currentMapped && program == "QVP4X.EXE")) {
+      *error = plat::kErrAccess;
+      return -1;
     }
-    *view = {nullptr, 0, nullptr};
-    return false;
+    return plat::PlatformDirectoryCalls().open_file(directory, name, error);
   };
   struct Row {
     const char* name;
@@ -678,10 +682,10 @@ TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
     LayOut(s);
     refused = install_ + row.refused;
     currentMapped = row.currentMapped;
-    plat::OverrideFileCalls(&calls);
+    plat::OverrideDirectoryCalls(&calls);
     const RetirementPlan plan = PlanRetirement(install_.c_str());
     RetireOldVersions(install_.c_str());
-    plat::OverrideFileCalls(nullptr);
+    plat::OverrideDirectoryCalls(nullptr);
     EXPECT_EQ(ExpectedGone(s), Gone());
     EXPECT_EQ(s.appletsAfter, ReadApplets());
     EXPECT_TRUE(Exists(install_ + "BIN\\ONLYRES.DLL"));
@@ -692,8 +696,7 @@ TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
 }
 
 // The current version's main program is in BIN, but no manifest comes out of it: it carries
-// none, it is cut short, it is no image. Or a remaining program's manifest is damaged: an entry
-// names no file inside the installation. What it needs is unknown, so no counted file is
+// none, it is cut short, it is no image. What it needs is unknown, so no counted file is
 // deleted (not even the retired main programs), the plan says why, and the rest of the
 // clean-up happens as always. Either line's current program withholds the deletions of both.
 TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
@@ -705,16 +708,12 @@ TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
     const char* unreadable;  // the current program whose bytes are replaced
     std::string bytes;
     bool oemLine;            // the OEM line's current program is there too
-    std::string manifest = "";  // when given: the program carries it, instead of the bytes
   } rows[] = {
       {"no-resource", "QVP4x.EXE", ReadFile(images + "no_manifest.exe").value_or(""), false},
       {"cut-short", "QVP4x.EXE", placeholder.substr(0, 1024), false},
       {"no-image", "QVP4x.EXE", "MZ, and nothing an image holds", false},
       {"empty", "QVP4x.EXE", "", false},
       {"oem-no-resource", "QVPOEM4x.EXE", ReadFile(images + "no_manifest.exe").value_or(""), true},
-      {"damaged-manifest", "QVP4x.EXE", "", false,
-       Manifest({"README4.TXT", "\\BI:", "QVCORE40.DLL", "\\bin", "ctl3d32.dll", "mfc42.dll"})},
-      {"damaged-tool-manifest", "QVTOOL.EXE", "", false, Manifest({"\\BIN", "QVTOOL.DAT", "..\\..\\ELSEWHERE.DAT"})},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -733,11 +732,7 @@ TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
       s.appletsAfter = {"Quorvex32 Programming 4=33025,QVP4x.EXE", "QVP 4 OEM Edition=33281,QVPOEM4x.EXE"};
     }
     LayOut(s);
-    if (row.manifest.empty()) {
-      ASSERT_TRUE(WriteFile(install_ + "BIN\\" + row.unreadable, row.bytes));
-    } else {
-      ASSERT_TRUE(MakeProgram(install_ + "BIN\\" + row.unreadable, row.manifest));
-    }
+    ASSERT_TRUE(WriteFile(install_ + "BIN\\" + row.unreadable, row.bytes));
     const RetirementPlan plan = PlanRetirement(install_.c_str());
     EXPECT_TRUE(plan.deletions.empty());
     EXPECT_NE(std::string::npos, plan.deletionsWithheld.find(row.unreadable)) << plan.deletionsWithheld;
@@ -887,3 +882,208 @@ TEST_F(RestoreInfo, LeavesAloneWhatItCannotNameWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+void Put16(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 2; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void Put32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A 32-bit image of our own making whose only resource is the manifest given, of any size: the
+// DOS header, the PE headers, one resource section with the tree type 7777, name 100, language 0.
+std::string ImageWithManifest(const std::string& manifest) {
+  const std::size_t optional = 0x40 + 4 + 20;
+  const std::size_t section = optional + 224;
+  const std::size_t raw = 0x400;
+  const std::uint32_t rva = 0x1000;
+  const std::size_t data = 0x58;
+  const std::size_t rawSize = (data + manifest.size() + 0x1FF) & ~std::size_t{0x1FF};
+  std::string b(raw + rawSize, '\0');
+  b[0] = 'M';
+  b[1] = 'Z';
+  Put32(b, 0x3C, 0x40);
+  b.replace(0x40, 4, std::string("PE\0\0", 4));
+  Put16(b, 0x44, 0x14C);    // i386
+  Put16(b, 0x46, 1);        // one section
+  Put16(b, 0x54, 224);      // the optional header's size
+  Put16(b, 0x56, 0x0102);
+  Put16(b, optional, 0x10B);
+  Put32(b, optional + 92, 16);  // data directories
+  Put32(b, optional + 96 + 16, rva);
+  Put32(b, optional + 96 + 20, static_cast<std::uint32_t>(data + manifest.size()));
+  b.replace(section, 5, ".rsrc");
+  Put32(b, section + 8, static_cast<std::uint32_t>(rawSize));
+  Put32(b, section + 12, rva);
+  Put32(b, section + 16, static_cast<std::uint32_t>(rawSize));
+  Put32(b, section + 20, static_cast<std::uint32_t>(raw));
+  Put32(b, section + 36, 0x40000040);
+  auto directory = [&](std::size_t at, std::uint32_t id, std::uint32_t target) {
+    Put16(b, raw + at + 14, 1);  // one entry with an integer identifier
+    Put32(b, raw + at + 16, id);
+    Put32(b, raw + at + 20, target);
+  };
+  directory(0x00, 7777, 0x80000000u | 0x18);
+  directory(0x18, 100, 0x80000000u | 0x30);
+  directory(0x30, 0, 0x48);
+  Put32(b, raw + 0x48, rva + static_cast<std::uint32_t>(data));
+  Put32(b, raw + 0x4C, static_cast<std::uint32_t>(manifest.size()));
+  b.replace(raw + data, manifest.size(), manifest);
+  return b;
+}
+
+// A manifest list of count names in a section of its own, none of them on the disk: the bulk of a
+// large manifest.
+std::string ManyNames(const char* section, std::size_t count) {
+  std::string list = std::string(section) + '\0';
+  char name[16];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "N%07zu.DAT", i);
+    list += std::string(name) + '\0';
+  }
+  return list;
+}
+
+// Test hooks on the held directories: a BIN listing that does not show one program (renamed
+// away while BIN was listed), and a program that is there but may not be read.
+std::string g_hiddenFromListing;
+std::string g_unreadableProgram;
+plat::DirectoryCalls HookedDirectoryCalls() {
+  plat::DirectoryCalls calls = plat::PlatformDirectoryCalls();
+  calls.list = [](int directory, std::vector<plat::HeldEntry>* entries) -> bool {
+    if (!plat::PlatformDirectoryCalls().list(directory, entries)) return false;
+    entries->erase(std::remove_if(entries->begin(), entries->end(),
+                                  [](const plat::HeldEntry& e) { return Folded(e.name) == Folded(g_hiddenFromListing); }),
+                   entries->end());
+    return true;
+  };
+  calls.open_file = [](int directory, const char* name, int* error) -> int {
+    if (Folded(name) == Folded(g_unreadableProgram)) {
+      *error = plat::kErrAccess;
+      return -1;
+    }
+    return plat::PlatformDirectoryCalls().open_file(directory, name, error);
+  };
+  return calls;
+}
+
+}  // namespace
+
+// What the clean-up decides, row by row: a program that carries its own manifest and that only a
+// retired manifest lists goes; a retired program that the listing of BIN did not show is not
+// retired (nor counted down); a remaining program that cannot be read withholds every deletion;
+// one too large for a 32-bit address space, or with a manifest over a megabyte, still protects
+// what it lists; entries that name nothing inside the installation protect nothing and hold
+// nothing back.
+TEST_F(Retirement, DecidesByWhatEachProgramGives) {
+  const std::string version3 = "Quorvex32 Programming 3=33025,QVP3x.EXE";
+  const std::string version4 = "Quorvex32 Programming 4=33025,QVP4x.EXE";
+  // What version 4 lists of version 3's, and more.
+  auto sharedAnd = [](std::initializer_list<const char*> more) {
+    std::vector<std::string> paths = kSharedWithVersion3;
+    paths.insert(paths.end(), more.begin(), more.end());
+    return paths;
+  };
+  struct Row {
+    Scenario s;
+    // After the layout: programs written over the laid-out files, as name and manifest.
+    std::vector<Program> laterPrograms;
+    unsigned long long programSize;  // when not 0, the last later program is a file this large
+    const char* hiddenFromListing;
+    const char* unreadable;
+    bool withheld;
+    std::size_t passedOver;
+  } rows[] = {
+      {{"own-manifest-only-retired",
+        {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
+        {1}, {"BIN\\QVP3x.EXE"}, {}, kSharedWithVersion3, {version4}},
+       {{"QVCFG30.EXE", Manifest({"\\BIN", "QVCFG.DAT"})}}, 0, "", "", false, 0},
+      {{"retired-not-listed",
+        {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
+        {}, {}, {}, {}, {version3, version4}},
+       {}, 0, "QVP3x.EXE", "", false, 0},
+      {{"unreadable-tool",
+        {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"QVTOOL.EXE", Manifest({"\\BIN", "QVTOOL.DAT"})}},
+        {1}, {}, {version3},
+        {}, {}, {}, {}, {version4}},
+       {}, 0, "", "QVTOOL.EXE", true, 0},
+      {{"program-past-4-gib",
+        {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
+        {1}, {"BIN\\QVP3x.EXE"}, {}, sharedAnd({"BIN\\QVCORE30.DLL", "HELP\\QVP3.HLP"}), {version4}},
+       {{"QVBIG.EXE", Manifest({"\\BIN", "QVCORE30.DLL", "\\HELP", "QVP3.HLP"})}}, 5ull << 30, "", "", false, 0},
+      {{"manifest-past-a-megabyte",
+        {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
+        {1}, {"BIN\\QVP3x.EXE"}, {}, sharedAnd({"BIN\\QVCORE30.DLL"}), {version4}},
+       {{"QVLARGE.EXE", std::string("\\BIN\0QVCORE30.DLL\0", 18) + ManyNames("\\DATA", 120000) + '\0'}}, 0, "", "",
+       false, 0},
+      {{"entries-naming-nothing-inside",
+        {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
+        {1}, {"BIN\\QVP3x.EXE"}, {}, sharedAnd({"BIN\\QVCORE30.DLL"}), {version4}},
+       {{"QVTOOL.EXE", Manifest({"CON", "..\\OUTSIDE.TXT", "\\BIN", "*.*", "QVCORE30.DLL"})}}, 0, "", "", false, 3},
+  };
+  const plat::DirectoryCalls calls = HookedDirectoryCalls();
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.s.name);
+    LayOut(row.s);
+    for (std::size_t i = 0; i < row.laterPrograms.size(); ++i) {
+      const std::string path = install_ + "BIN\\" + row.laterPrograms[i].name;
+      const std::string image = ImageWithManifest(row.laterPrograms[i].manifest);
+      if (row.programSize != 0 && i + 1 == row.laterPrograms.size()) {
+        plat::DeleteFileAt(path.c_str());
+        ASSERT_TRUE(MakeSparseFile(path, row.programSize));
+        int error = 0;
+        const int handle = plat::Files().open(path.c_str(), plat::OpenMode::kWriteExistingBinary, &error);
+        ASSERT_GE(handle, 0) << error;
+        EXPECT_EQ(static_cast<int>(image.size()),
+                  plat::Files().write(handle, image.data(), static_cast<unsigned>(image.size()), &error));
+        plat::Files().close(handle);
+      } else {
+        ASSERT_TRUE(WriteFile(path, image));
+      }
+    }
+    before_.clear();
+    CollectFiles(root_, "", &before_);
+    g_hiddenFromListing = row.hiddenFromListing;
+    g_unreadableProgram = row.unreadable;
+    plat::OverrideDirectoryCalls(&calls);
+    const RetirementPlan plan = PlanRetirement(install_.c_str());
+    RetireOldVersions(install_.c_str());
+    plat::OverrideDirectoryCalls(nullptr);
+    EXPECT_EQ(ExpectedGone(row.s), Gone());
+    EXPECT_EQ(row.s.appletsAfter, ReadApplets());
+    EXPECT_EQ(row.withheld, !plan.deletionsWithheld.empty()) << plan.deletionsWithheld;
+    EXPECT_EQ(row.passedOver, plan.passedOver.size());
+    if (row.programSize != 0) plat::DeleteFileAt((install_ + "BIN\\" + row.laterPrograms.back().name).c_str());
+  }
+}
+
+// Layouts where a name leads out of the installation (drive D: of the test machine):
+// CASEQVP has a real knowbase beside a link KNOWBASE to CASEOUT, and a junk QVPROG.EXE falls
+// back to the built-in manifest that spells "\knowbase"; DEVLINKQVP's BIN\QVP3x.EXE is a link
+// to a device. Nothing outside is deleted, nor anything the current version lists.
+TEST_F(Retirement, NamesThatLeadOutsideDeleteNothingThere) {
+  const std::vector<std::string> outside = {"qx300.qkb", "QX400.QKB", "QVINDEX.BHX", "QVWORDS.BHX"};
+  for (const std::string& name : outside) {
+    ASSERT_TRUE(WriteFile("D:\\CASEOUT\\" + name, "not the package's"));
+    ASSERT_TRUE(WriteFile("D:\\CASEQVP\\knowbase\\" + name, "the package's"));
+  }
+  ASSERT_TRUE(MakeProgram("D:\\CASEQVP\\BIN\\QVP4x.EXE", kCurrentManifest));
+  ASSERT_TRUE(MakeFile("D:\\CASEQVP\\BIN\\QVPROG.EXE", "junk, no image"));
+  WriteApplets({"Quorvex Programming=1,QVPROG.EXE"});
+  const RetirementPlan plan = PlanRetirement("D:\\CASEQVP");
+  EXPECT_EQ(1u, plan.retired[0].size());
+  RetireOldVersions("D:\\CASEQVP");
+  for (const std::string& name : outside) {
+    EXPECT_EQ("not the package's", ReadFile("D:\\CASEOUT\\" + name).value_or("(deleted)")) << name;
+  }
+  EXPECT_FALSE(Exists("D:\\CASEQVP\\BIN\\QVPROG.EXE"));
+
+  ASSERT_TRUE(MakeProgram("D:\\DEVLINKQVP\\BIN\\QVP4x.EXE", kCurrentManifest));
+  const std::vector<std::string> needed = PathsOf(kCurrentManifest);
+  for (const std::string& path : needed) ASSERT_TRUE(MakeFile("D:\\DEVLINKQVP\\" + path));
+  WriteApplets({"Quorvex32 Programming 3=33025,QVP3x.EXE"});
+  RetireOldVersions("D:\\DEVLINKQVP");
+  for (const std::string& path : needed) EXPECT_TRUE(Exists("D:\\DEVLINKQVP\\" + path)) << path;
+}
