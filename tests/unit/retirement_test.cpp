@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -1086,4 +1091,67 @@ TEST_F(Retirement, NamesThatLeadOutsideDeleteNothingThere) {
   WriteApplets({"Quorvex32 Programming 3=33025,QVP3x.EXE"});
   RetireOldVersions("D:\\DEVLINKQVP");
   for (const std::string& path : needed) EXPECT_TRUE(Exists("D:\\DEVLINKQVP\\" + path)) << path;
+}
+
+// The clean-up raced by a hostile user: tests/e2e/cleanup_race.sh runs this with an attacker
+// (swap_attacker.py) that, while D:\RACE\GO stands, swaps every directory the clean-up deletes in
+// for a link to D:\RACE\OUT, which holds files of the same names. Round after round, version 3
+// is laid out anew beside version 4, the clean-up and the sample projects' step run under the
+// attack, and every file outside must still be there with its bytes.
+TEST(CleanupRace, DeletesNothingOutsideWhileDirectoriesAreSwapped) {
+  const char* rounds = std::getenv("QVP_RACE_ROUNDS");
+  if (rounds == nullptr) GTEST_SKIP() << "run by tests/e2e/cleanup_race.sh, beside its attacker";
+  const std::string race = "D:\\RACE\\";
+  const std::string install = race + "QVP\\";
+  struct Twin {
+    const char* inside;   // below the installation
+    const char* outside;  // below D:\RACE\OUT
+  } twins[] = {{"BIN\\", "BIN\\"},
+               {"PROGRAM\\BIN\\", "PROGRAM_BIN\\"},
+               {"KNOWBASE\\", "KNOWBASE\\"},
+               {"HELP\\", "HELP\\"},
+               {"PROJECTS\\", "PROJECTS\\"}};
+  // Version 3's files, the knowledge-base files and the sample projects' companions.
+  std::vector<std::string> files = BuiltInPaths(1);
+  for (const std::string& path : kKnowledgeBase) files.push_back(path);
+  for (const char* project : kSampleProjects) {
+    for (const char* extension : {".ESX", ".LCX", ".SCX"}) files.push_back(std::string("PROJECTS\\") + project + extension);
+  }
+  std::vector<std::string> outside;
+  for (const std::string& path : files) {
+    for (const Twin& twin : twins) {
+      const std::size_t n = std::strlen(twin.inside);
+      if (Folded(path.substr(0, n)) == Folded(twin.inside) && path.find('\\', n) == std::string::npos) {
+        outside.push_back(race + "OUT\\" + twin.outside + path.substr(n));
+      }
+    }
+  }
+  for (const std::string& path : outside) ASSERT_TRUE(MakeFile(path, "not the package's"));
+  long long swaps = 0;
+  const int count = std::atoi(rounds);
+  for (int round = 0; round < count; ++round) {
+    SCOPED_TRACE(round);
+    for (const std::string& path : files) ASSERT_TRUE(MakeFile(install + path)) << path;
+    ASSERT_TRUE(MakeProgram(install + "BIN\\QVP4x.EXE", kCurrentManifest));
+    ASSERT_TRUE(MakeProgram(install + "BIN\\QVP3x.EXE", ""));
+    WriteApplets({"Quorvex32 Programming 3=33025,QVP3x.EXE"});
+    // The attacker's answers, within a bound: it may have died.
+    auto awaitFile = [](const std::string& path) {
+      for (int wait = 0; wait < 2000 && !Exists(path); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return Exists(path);
+    };
+    ASSERT_TRUE(WriteFile(race + "GO", "go"));
+    ASSERT_TRUE(awaitFile(race + "READY")) << "the attacker did not start";
+    RestoreInstallation(nullptr, install.c_str(), 1);
+    ASSERT_TRUE(plat::DeleteFileAt((race + "GO").c_str()));
+    ASSERT_TRUE(awaitFile(race + "DONE")) << "the attacker did not answer";
+    const std::optional<std::string> done = ReadFile(race + "DONE");
+    swaps += std::atoll(done->c_str());
+    ASSERT_TRUE(plat::DeleteFileAt((race + "DONE").c_str()));
+    for (const std::string& path : outside) {
+      ASSERT_EQ("not the package's", ReadFile(path).value_or("(deleted)")) << path;
+    }
+  }
+  std::printf("%d rounds, %lld swaps, nothing outside deleted\n", count, swaps);
+  EXPECT_GT(swaps, 0) << "the attacker swapped nothing";
 }
