@@ -109,7 +109,8 @@ int ShowManifest(const char* exePath) {
                  plat::PathExists(exePath) ? "is a directory, not a program" : "does not exist");
     return 1;
   }
-  const std::vector<unsigned char> resource = ReadManifestResource(exePath);
+  const ManifestRead read = ReadManifestAt(exePath);
+  const std::vector<unsigned char>& resource = read.bytes;
   if (!resource.empty()) {
     std::printf("%s carries a manifest resource (%zu bytes):\n", shownPath.c_str(), resource.size());
     PrintManifest(resource.data(), resource.size());
@@ -120,6 +121,12 @@ int ShowManifest(const char* exePath) {
     if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
   }
   const BuiltInManifest* manifest = FindBuiltInManifest(name);
+  if (manifest == nullptr && read.status == ManifestRead::kUnreadable) {
+    std::printf("%s cannot be read, and %s has no built-in manifest: what it needs is unknown, and a clean-up"
+                " withholds its deletions\n",
+                shownPath.c_str(), Printable(name).c_str());
+    return 0;
+  }
   if (manifest == nullptr) {
     std::printf("%s carries no manifest resource, and %s has no built-in manifest: it takes no part in a clean-up\n",
                 shownPath.c_str(), Printable(name).c_str());

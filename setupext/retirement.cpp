@@ -134,7 +134,13 @@ RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir)
     const plat::HeldEntry& entry = (*bin)[i];
     if (entry.kind == plat::EntryKind::kDirectory || !plat::MatchesFilePattern("*.exe", entry.name.c_str())) continue;
     const std::string path = base + kBin + entry.name;
-    if (path.size() >= plat::kPathSize || counted.count(path) != 0) continue;
+    if (counted.count(path) != 0) continue;
+    if (path.size() >= plat::kPathSize) {
+      // No path names it, so nothing can be read of it: what it needs is unknown.
+      plan.programs.push_back({entry.name, ManifestSource::kUnreadable, 0});
+      unreadable.push_back(entry.name);
+      continue;
+    }
     const ManifestRead read = ReadProgram(tree, entry.name, path);
     CountedList list;
     CountedProgram program = {entry.name, ManifestSource::kNone, 0};

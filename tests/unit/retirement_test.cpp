@@ -753,15 +753,14 @@ TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
 // A retired program is counted down by the list it was counted up by, even when its file cannot
 // be read a second time: its resource was read once, and its built-in manifest never counts.
 TEST_F(Retirement, CountsDownByTheListItCountedUp) {
-  static std::string flaky;
-  static int maps = 0;
-  plat::FileCalls calls = plat::PlatformFileCalls();
-  calls.map_whole_file = [](const char* path, plat::FileView* view) -> bool {
-    if (Folded(path) == Folded(flaky) && maps++ > 0) {
-      *view = {nullptr, 0, nullptr};
-      return false;
+  static int opens = 0;
+  plat::DirectoryCalls calls = plat::PlatformDirectoryCalls();
+  calls.open_file = [](int directory, const char* name, int* error) -> int {
+    if (Folded(name) == "QVP3X.EXE" && opens++ > 0) {
+      *error = plat::kErrAccess;
+      return -1;
     }
-    return plat::PlatformFileCalls().map_whole_file(path, view);
+    return plat::PlatformDirectoryCalls().open_file(directory, name, error);
   };
   Scenario s = {"same-list",
                 {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", Manifest({"\\BIN", "ONLYRES.DLL"})}},
@@ -774,11 +773,11 @@ TEST_F(Retirement, CountsDownByTheListItCountedUp) {
                 {},
                 {"Quorvex32 Programming 4=33025,QVP4x.EXE"}};
   LayOut(s);
-  flaky = install_ + "BIN\\QVP3x.EXE";
-  maps = 0;
-  plat::OverrideFileCalls(&calls);
+  opens = 0;
+  plat::OverrideDirectoryCalls(&calls);
   RetireOldVersions(install_.c_str());
-  plat::OverrideFileCalls(nullptr);
+  plat::OverrideDirectoryCalls(nullptr);
+  EXPECT_EQ(1, opens) << "the program is read once";
   EXPECT_EQ(ExpectedGone(s), Gone());
 }
 
@@ -1113,6 +1112,7 @@ TEST(CleanupRace, DeletesNothingOutsideWhileDirectoriesAreSwapped) {
                {"PROJECTS\\", "PROJECTS\\"}};
   // Version 3's files, the knowledge-base files and the sample projects' companions.
   std::vector<std::string> files = BuiltInPaths(1);
+  files.push_back("BIN\\QVP3x.EXE");  // laid out as a program below; its twin outside is a file
   for (const std::string& path : kKnowledgeBase) files.push_back(path);
   for (const char* project : kSampleProjects) {
     for (const char* extension : {".ESX", ".LCX", ".SCX"}) files.push_back(std::string("PROJECTS\\") + project + extension);
@@ -1128,6 +1128,7 @@ TEST(CleanupRace, DeletesNothingOutsideWhileDirectoriesAreSwapped) {
   }
   for (const std::string& path : outside) ASSERT_TRUE(MakeFile(path, "not the package's"));
   long long swaps = 0;
+  int retired = 0;  // rounds in which version 3 went, as it should
   const int count = std::atoi(rounds);
   for (int round = 0; round < count; ++round) {
     SCOPED_TRACE(round);
@@ -1151,7 +1152,10 @@ TEST(CleanupRace, DeletesNothingOutsideWhileDirectoriesAreSwapped) {
     for (const std::string& path : outside) {
       ASSERT_EQ("not the package's", ReadFile(path).value_or("(deleted)")) << path;
     }
+    retired += Exists(install + "BIN\\QVP3x.EXE") ? 0 : 1;
   }
-  std::printf("%d rounds, %lld swaps, nothing outside deleted\n", count, swaps);
-  EXPECT_GT(swaps, 0) << "the attacker swapped nothing";
+  std::printf("%d rounds, %lld swaps, version 3 retired in %d, nothing outside deleted\n", count, swaps, retired);
+  // Exchanges in every round, and a clean-up that still does its work when the attack lets it.
+  EXPECT_GE(swaps, 10LL * count) << "the attacker hardly swapped";
+  EXPECT_GT(retired, 0) << "the clean-up never retired version 3";
 }
