@@ -51,6 +51,7 @@ int ShowPlan(const char* installDir) {
   }
   const RetirementPlan plan = PlanRetirement(installDir);
   std::printf("Clean-up plan for %s (nothing has been changed)\n", Printable(installDir).c_str());
+  if (!plan.binNotListed.empty()) std::printf("BIN is not listed: %s.\n", plan.binNotListed.c_str());
   std::printf("Programs in BIN (%zu):\n", plan.programs.size());
   for (const CountedProgram& program : plan.programs) {
     char text[64];

@@ -130,6 +130,7 @@ RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir)
   std::vector<std::string> unreadable;                                      // their names
   plat::DirectoryTree::Reach binReach = plat::DirectoryTree::Reach::kFound;
   const std::vector<plat::HeldEntry>* bin = tree.Entries("BIN", &binReach);
+  if (bin == nullptr && binReach != plat::DirectoryTree::Reach::kMissing) plan.binNotListed = plat::ReachText(binReach);
   for (std::size_t i = 0; bin != nullptr && i < bin->size(); ++i) {
     const plat::HeldEntry& entry = (*bin)[i];
     if (entry.kind == plat::EntryKind::kDirectory || !plat::MatchesFilePattern("*.exe", entry.name.c_str())) continue;

@@ -38,6 +38,7 @@ struct AppletChange {
 
 struct RetirementPlan {
   std::vector<CountedProgram> programs;           // every BIN\*.exe, in the listing's order
+  std::string binNotListed;                       // why BIN could not be listed, when it is there
   bool lineTakesPart[kProductLines] = {false, false};
   std::vector<int> retired[kProductLines];        // version indices, ascending
   std::vector<AppletChange> appletChanges;        // in the order they are made

@@ -194,8 +194,10 @@ bool RemoveWithHandles(int directory, const char* name, const FileIdentity& expe
   }
   BY_HANDLE_FILE_INFORMATION info;
   bool deleted = false;
-  // DeleteFileA refuses a read-only file; so does this.
-  if (IsTheListedEntry(handle, expected, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+  // DeleteFileA refuses a read-only file; so does this. And only a file on a disk is deleted:
+  // Wine opens a host's link to a device as the device.
+  if (GetFileType(handle) == FILE_TYPE_DISK && IsTheListedEntry(handle, expected, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
     FILE_DISPOSITION_INFO disposition;
     disposition.DeleteFile = TRUE;
     deleted = SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;

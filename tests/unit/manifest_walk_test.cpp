@@ -128,7 +128,7 @@ TEST(ManifestWalk, TakesDoubleByteCharactersWhole) {
   } cases[] = {
       {932, "\x83\x5C", "\x83\x7C"},  // SO, a katakana with a bar-valued trail byte
       {936, "\x81\x5C", "\xB0\x7C"},
-      {949, "\x81\x5C", "\xB0\x7C"},
+      {949, "\x81\x5C", "\xB0\x7C"},  // no such characters in 949; the pair is kept whole all the same
       {950, "\xA5\x5C", "\xA4\x7C"},
   };
   for (const Case& c : cases) {

@@ -17,13 +17,17 @@
 #include <vector>
 
 #include "common/product_ini.h"
+#include "platform/ascii.h"
 #include "platform/backend.h"
 #include "platform/directory.h"
+#include "platform/directory_tree.h"
 #include "platform/files.h"
 #include "platform/held_directories.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "setupext/builtin_manifests.h"
 #include "setupext/exports.h"
+#include "setupext/image_reader.h"
 #include "setupext/post_install.h"
 #include "setupext/retirement.h"
 #include "standins/sample_medium.h"
@@ -96,9 +100,13 @@ void CollectFiles(const std::string& dir, const std::string& relative, std::set<
   }
 }
 
+// Every directory above path, made where missing; a double-byte character's trail byte is no
+// separator.
 bool MakeParents(const std::string& path) {
-  for (std::size_t i = path.find('\\', 3); i != std::string::npos; i = path.find('\\', i + 1)) {
-    const std::string dir = path.substr(0, i);
+  const std::vector<std::string> parts = plat::SplitPath(path, false);
+  std::string dir = parts.front();
+  for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+    dir += "\\" + parts[i];
     if (!plat::IsDirectory(dir.c_str()) && plat::MakeDirectory(dir.c_str()) != 0) return false;
   }
   return true;
@@ -898,14 +906,17 @@ void Put32(std::string& b, std::size_t at, std::uint32_t v) {
 
 // A 32-bit image of our own making whose only resource is the manifest given, of any size: the
 // DOS header, the PE headers, one resource section with the tree type 7777, name 100, language 0.
-std::string ImageWithManifest(const std::string& manifest) {
+// With declared larger than the manifest, the headers give that size, and only the manifest's
+// bytes are made: the caller lays the image at the start of a file large enough.
+std::string ImageWithManifest(const std::string& manifest, std::size_t declared = 0) {
   const std::size_t optional = 0x40 + 4 + 20;
   const std::size_t section = optional + 224;
   const std::size_t raw = 0x400;
   const std::uint32_t rva = 0x1000;
   const std::size_t data = 0x58;
-  const std::size_t rawSize = (data + manifest.size() + 0x1FF) & ~std::size_t{0x1FF};
-  std::string b(raw + rawSize, '\0');
+  const std::size_t size = declared > manifest.size() ? declared : manifest.size();
+  const std::size_t rawSize = (data + size + 0x1FF) & ~std::size_t{0x1FF};
+  std::string b(declared > manifest.size() ? raw + data + manifest.size() : raw + rawSize, '\0');
   b[0] = 'M';
   b[1] = 'Z';
   Put32(b, 0x3C, 0x40);
@@ -917,7 +928,7 @@ std::string ImageWithManifest(const std::string& manifest) {
   Put16(b, optional, 0x10B);
   Put32(b, optional + 92, 16);  // data directories
   Put32(b, optional + 96 + 16, rva);
-  Put32(b, optional + 96 + 20, static_cast<std::uint32_t>(data + manifest.size()));
+  Put32(b, optional + 96 + 20, static_cast<std::uint32_t>(data + size));
   b.replace(section, 5, ".rsrc");
   Put32(b, section + 8, static_cast<std::uint32_t>(rawSize));
   Put32(b, section + 12, rva);
@@ -933,7 +944,7 @@ std::string ImageWithManifest(const std::string& manifest) {
   directory(0x18, 100, 0x80000000u | 0x30);
   directory(0x30, 0, 0x48);
   Put32(b, raw + 0x48, rva + static_cast<std::uint32_t>(data));
-  Put32(b, raw + 0x4C, static_cast<std::uint32_t>(manifest.size()));
+  Put32(b, raw + 0x4C, static_cast<std::uint32_t>(size));
   b.replace(raw + data, manifest.size(), manifest);
   return b;
 }
@@ -999,6 +1010,7 @@ TEST_F(Retirement, DecidesByWhatEachProgramGives) {
     const char* unreadable;
     bool withheld;
     std::size_t passedOver;
+    std::size_t declared = 0;  // the last later program's manifest size, as its headers give it
   } rows[] = {
       {{"own-manifest-only-retired",
         {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
@@ -1026,6 +1038,12 @@ TEST_F(Retirement, DecidesByWhatEachProgramGives) {
         {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
         {1}, {"BIN\\QVP3x.EXE"}, {}, sharedAnd({"BIN\\QVCORE30.DLL"}), {version4}},
        {{"QVTOOL.EXE", Manifest({"CON", "..\\OUTSIDE.TXT", "\\BIN", "*.*", "QVCORE30.DLL"})}}, 0, "", "", false, 3},
+      // Over the bound the manifest is not read: its program counts as one that cannot be read.
+      {{"manifest-past-the-bound",
+        {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
+        {}, {}, {}, {}, {version4}},
+       {{"QVHUGE.EXE", Manifest({"\\BIN", "QVCORE30.DLL"})}}, kMostManifestBytes + 0x10000ull, "", "", true, 0,
+       kMostManifestBytes + 1ull},
   };
   const plat::DirectoryCalls calls = HookedDirectoryCalls();
   for (Row& row : rows) {
@@ -1033,8 +1051,9 @@ TEST_F(Retirement, DecidesByWhatEachProgramGives) {
     LayOut(row.s);
     for (std::size_t i = 0; i < row.laterPrograms.size(); ++i) {
       const std::string path = install_ + "BIN\\" + row.laterPrograms[i].name;
-      const std::string image = ImageWithManifest(row.laterPrograms[i].manifest);
-      if (row.programSize != 0 && i + 1 == row.laterPrograms.size()) {
+      const bool last = i + 1 == row.laterPrograms.size();
+      const std::string image = ImageWithManifest(row.laterPrograms[i].manifest, last ? row.declared : 0);
+      if (row.programSize != 0 && last) {
         plat::DeleteFileAt(path.c_str());
         ASSERT_TRUE(MakeSparseFile(path, row.programSize));
         int error = 0;
@@ -1090,6 +1109,12 @@ TEST_F(Retirement, NamesThatLeadOutsideDeleteNothingThere) {
   WriteApplets({"Quorvex32 Programming 3=33025,QVP3x.EXE"});
   RetireOldVersions("D:\\DEVLINKQVP");
   for (const std::string& path : needed) EXPECT_TRUE(Exists("D:\\DEVLINKQVP\\" + path)) << path;
+  // Read through, it gives no manifest: the built-in one serves, version 3 is retired, and the
+  // link itself stays (Wine lists a link to a device as a file; deleting it is refused all the
+  // same, as it is no file on a disk).
+  EXPECT_EQ(std::vector<std::string>{"Quorvex32 Programming 4=33025,QVP4x.EXE"}, ReadApplets());
+  plat::DirectoryTree after("D:\\DEVLINKQVP\\");
+  EXPECT_NE(plat::DirectoryTree::Reach::kMissing, after.Find("BIN\\QVP3x.EXE").reach);
 }
 
 // The clean-up raced by a hostile user: tests/e2e/cleanup_race.sh runs this with an attacker
@@ -1158,4 +1183,121 @@ TEST(CleanupRace, DeletesNothingOutsideWhileDirectoriesAreSwapped) {
   // Exchanges in every round, and a clean-up that still does its work when the attack lets it.
   EXPECT_GE(swaps, 10LL * count) << "the attacker hardly swapped";
   EXPECT_GT(retired, 0) << "the clean-up never retired version 3";
+}
+
+// Names with double-byte characters on the disk, whose trail byte has the value of a backslash
+// or a bar: the current version's manifest protects its files by such names, a retired
+// version's files by such names go, and a directory so named is entered. On Windows the code
+// page is the system's, so this runs under a double-byte locale (unit_tests_dbcs); on Linux
+// each code page is chosen in turn, and only the bar-valued names are laid out, since the
+// Linux layer reads a backslash in a host name as a separator.
+TEST_F(Retirement, TakesDoubleByteNamesWholeOnDisk) {
+  struct Row {
+    unsigned codePage;
+    const char* backslashTrail;
+    const char* barTrail;
+  } rows[] = {{932, "\x83\x5C", "\x83\x7C"}, {936, "\x81\x5C", "\xB0\x7C"}, {950, "\xA5\x5C", "\xA4\x7C"}};
+#ifdef _WIN32
+  const bool backslashes = true;
+  const unsigned system = plat::AnsiCodePage();
+  bool ran = false;
+#else
+  const bool backslashes = false;
+#endif
+  for (const Row& row : rows) {
+#ifdef _WIN32
+    if (row.codePage != system) continue;
+    ran = true;
+#else
+    plat::UseAnsiCodePage(row.codePage);
+#endif
+    SCOPED_TRACE(row.codePage);
+    const std::string b = row.backslashTrail;
+    const std::string v = row.barTrail;
+    std::vector<const char*> current = {"\\BIN"};
+    std::vector<const char*> retired = {"\\BIN"};
+    const std::string kept = "R" + v + "K.DLL", gone = "R" + v + ".TXT", data = "DATA" + b, dir = "\\D" + b;
+    current.push_back(kept.c_str());
+    retired.push_back(kept.c_str());
+    retired.push_back(gone.c_str());
+    Scenario s = {"double-byte", {}, {}, {}, {}, {}, {"BIN\\" + gone}, {}, {},
+                  {"Quorvex32 Programming 4=33025,QVP4x.EXE"}};
+    if (backslashes) {
+      for (auto* list : {&current, &retired}) {
+        list->push_back(data.c_str());
+        list->push_back(dir.c_str());
+        list->push_back("X.DAT");
+      }
+      retired.push_back("Y.DAT");
+      s.deleted.push_back(dir.substr(1) + "\\Y.DAT");
+    }
+    auto manifest = [](const std::vector<const char*>& parts) {
+      std::string bytes;
+      for (const char* part : parts) bytes += std::string(part) + '\0';
+      return bytes + '\0';
+    };
+    s.programs = {{"QVP4x.EXE", manifest(current)}, {"QVP22.EXE", manifest(retired)}};
+    s.appletsBefore = {"Quorvex32 Programming 2.2=33025,QVP22.EXE"};
+    LayOut(s);
+    const RetirementPlan plan = PlanRetirement(install_.c_str());
+    EXPECT_TRUE(plan.passedOver.empty()) << Printable(plan.passedOver.front().entry) << ": "
+                                         << plan.passedOver.front().reason;
+    EXPECT_TRUE(plan.deletionsWithheld.empty()) << plan.deletionsWithheld;
+    RetireOldVersions(install_.c_str());
+    EXPECT_EQ(ExpectedGone(s), Gone());
+    EXPECT_TRUE(Exists(install_ + "BIN\\" + kept));
+    if (backslashes) {
+      EXPECT_TRUE(Exists(install_ + dir.substr(1) + "\\X.DAT"));
+    }
+    EXPECT_EQ(s.appletsAfter, ReadApplets());
+  }
+#ifdef _WIN32
+  if (!ran) GTEST_SKIP() << "the ANSI code page is " << system << ": run under a double-byte locale by unit_tests_dbcs";
+#else
+  plat::UseAnsiCodePage(0);
+#endif
+}
+
+// Another process swaps BIN for a directory of its own, holding files of the same names, after
+// the plan and before the deletions. Windows refuses to rename a directory the clean-up holds;
+// on Linux the rename goes through, and the deletions still reach the installation's own BIN
+// under its new name. Either way nothing of the other directory is deleted.
+TEST_F(Retirement, ASwapBetweenPlanAndDeletionsDeletesNothingElsewhere) {
+  Scenario s = kScenarios[0];
+  s.name = "swapped";
+  LayOut(s);
+  const std::string elsewhere = root_ + "ELSEWHERE\\";
+  const std::vector<std::string> version3 = BuiltInPaths(1);
+  std::vector<std::string> twins;
+  for (const std::string& path : version3) {
+    if (Folded(path.substr(0, 4)) != "BIN\\") continue;
+    twins.push_back(path.substr(4));
+    ASSERT_TRUE(MakeFile(elsewhere + twins.back(), "not the package's"));
+  }
+  twins.push_back("QVP3x.EXE");
+  ASSERT_TRUE(MakeFile(elsewhere + "QVP3x.EXE", "not the package's"));
+
+  plat::DirectoryTree tree(InstallationBase(install_.c_str()));
+  const RetirementPlan plan = PlanRetirement(tree, install_.c_str());
+  ASSERT_FALSE(plan.deletions.empty());
+  const std::string bin = install_ + "BIN";
+  const bool renamed = plat::MoveFileOver(bin.c_str(), (install_ + "BIN.OLD").c_str());
+#ifdef _WIN32
+  EXPECT_FALSE(renamed) << "a held directory was renamed";
+#else
+  EXPECT_TRUE(renamed);
+#endif
+  if (renamed) {
+    ASSERT_TRUE(plat::MoveFileOver((root_ + "ELSEWHERE").c_str(), bin.c_str()));
+  }
+  ApplyRetirement(tree, install_.c_str(), plan);
+  const std::string other = renamed ? bin + "\\" : elsewhere;
+  for (const std::string& name : twins) {
+    EXPECT_EQ("not the package's", ReadFile(other + name).value_or("(deleted)")) << name;
+  }
+  // What the plan meant went: the installation's own BIN, under whatever name it has now.
+  const std::string own = renamed ? install_ + "BIN.OLD\\" : bin + "\\";
+  EXPECT_FALSE(Exists(own + "QVP3x.EXE"));
+  EXPECT_FALSE(Exists(own + "QVCORE30.DLL"));
+  EXPECT_TRUE(Exists(own + "QVP4x.EXE"));
 }
