@@ -343,4 +343,42 @@ TEST_F(ImageReader, ReadsOtherTreeShapesAndLayouts) {
   EXPECT_EQ(manifest, ReadFrom(thirtyTwoBitFields));
 }
 
+// Another process cuts the file short while the reader reads it: after the reader's first,
+// second, ... read the file is truncated for real, through a handle of its own. Whatever the
+// moment, the answer is the whole manifest (everything needed was read before the cut) or no
+// manifest, never a program that cannot be read, and never a fault.
+TEST_F(ImageReader, AFileCutShortWhileReadGivesTheManifestOrNone) {
+  static std::string path;
+  static int readsBeforeCut = 0;
+  static int reads = 0;
+  plat::FileCalls calls = plat::PlatformFileCalls();
+  calls.read_at = [](int handle, unsigned long long offset, void* buffer, unsigned count, int* error) -> int {
+    if (reads++ == readsBeforeCut) {
+      int cutError = 0;
+      const int cut = plat::PlatformFileCalls().open(path.c_str(), plat::OpenMode::kTruncateBinary, &cutError);
+      EXPECT_GE(cut, 0) << "the file could not be cut: " << cutError;
+      if (cut >= 0) plat::PlatformFileCalls().close(cut);
+    }
+    return plat::PlatformFileCalls().read_at(handle, offset, buffer, count, error);
+  };
+  const std::string manifest(kManifestBytes, sizeof kManifestBytes);
+  path = dir_ + "cut.exe";
+  bool cutBeforeTheEnd = false;
+  for (readsBeforeCut = 0; readsBeforeCut < 16; ++readsBeforeCut) {
+    SCOPED_TRACE(readsBeforeCut);
+    ASSERT_TRUE(WriteFile(path, original_));
+    reads = 0;
+    plat::OverrideFileCalls(&calls);
+    const ManifestRead read = ReadManifestAt(path.c_str());
+    plat::OverrideFileCalls(nullptr);
+    EXPECT_NE(ManifestRead::kUnreadable, read.status);
+    if (read.status == ManifestRead::kFound) {
+      EXPECT_EQ(manifest, Bytes(read.bytes));
+    } else {
+      cutBeforeTheEnd = true;
+    }
+  }
+  EXPECT_TRUE(cutBeforeTheEnd) << "no cut fell before the reader was done";
+}
+
 }  // namespace
