@@ -34,13 +34,14 @@ bool RelativeTo(const std::string& base, const std::string& path, std::string* r
 
 // What step 1 counted for one program, so that its count-down uses the same list.
 struct CountedList {
-  std::vector<unsigned char> resource;
+  std::vector<unsigned char> resource;  // kept only while it may be counted down again
+  bool fromResource = false;
   const BuiltInManifest* builtIn = nullptr;
 };
 
 void CountList(FileReferenceSet& set, const char* installDir, const std::string& programPath,
                const CountedList& list, CountDirection direction, std::vector<PassedOverEntry>* passedOver = nullptr) {
-  if (!list.resource.empty()) {
+  if (list.fromResource) {
     // An executable that carries its manifest does not count itself.
     WalkManifest(set, installDir, list.resource.data(), list.resource.size(), direction, passedOver);
   } else if (list.builtIn != nullptr) {
@@ -50,11 +51,20 @@ void CountList(FileReferenceSet& set, const char* installDir, const std::string&
   }
 }
 
-bool TakesPart(const CountedList& list) { return !list.resource.empty() || list.builtIn != nullptr; }
+bool TakesPart(const CountedList& list) { return list.fromResource || list.builtIn != nullptr; }
 
 bool IsCurrentMainProgram(const std::string& name) {
   for (int line = 0; line < kProductLines; ++line) {
     if (plat::CompareNames(name, kVersionTable[line][kCurrentVersion].mainExecutable) == 0) return true;
+  }
+  return false;
+}
+
+bool IsRetirable(const std::string& name) {
+  for (int line = 0; line < kProductLines; ++line) {
+    for (int index = 0; index < kCurrentVersion; ++index) {
+      if (plat::CompareNames(name, kVersionTable[line][index].mainExecutable) == 0) return true;
+    }
   }
   return false;
 }
@@ -108,7 +118,8 @@ ManifestSource ApplyManifest(FileReferenceSet& set, const char* installDir, cons
   if (!ProgramPath(path, sizeof path, installDir, exeName)) return ManifestSource::kNone;
   CountedList list;
   list.resource = ReadManifestAt(path).bytes;
-  if (list.resource.empty()) list.builtIn = FindBuiltInManifest(exeName);
+  list.fromResource = !list.resource.empty();
+  if (!list.fromResource) list.builtIn = FindBuiltInManifest(exeName);
   CountList(set, installDir, InstallationBase(installDir) + kBin + exeName, list, direction, passedOver);
   if (!list.resource.empty()) return ManifestSource::kResource;
   if (list.builtIn == nullptr) return ManifestSource::kNone;
@@ -147,6 +158,7 @@ RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir)
     CountedProgram program = {entry.name, ManifestSource::kNone, 0};
     if (read.status == ManifestRead::kFound) {
       list.resource = read.bytes;
+      list.fromResource = true;
       program.source = ManifestSource::kResource;
     } else {
       // A program that gives no manifest, or cannot be read, falls back to its built-in one.
@@ -165,6 +177,9 @@ RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir)
       if (plan.passedOver.size() < kMostPassedOver) plan.passedOver.push_back(std::move(passed));
     }
     plan.programs.push_back(program);
+    // Only a main program of an older release can be retired and counted down again: the
+    // others' lists are not kept (a hostile BIN may hold many large ones).
+    if (!IsRetirable(entry.name)) list.resource = std::vector<unsigned char>();
     counted.emplace(path, std::move(list));
   }
 

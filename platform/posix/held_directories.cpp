@@ -90,7 +90,8 @@ bool ListOnHost(int directory, std::vector<HeldEntry>* entries) {
 int OpenFileOnHost(int directory, const char* name, int* error) {
   struct stat st;
   if (fstatat(directory, name, &st, 0) != 0) {
-    *error = posix::WindowsErrorNumber(errno);
+    // A link that leads nowhere, or round in a loop, leads to no file.
+    *error = errno == ELOOP ? kErrNoEntry : posix::WindowsErrorNumber(errno);
     return -1;
   }
   // Looked at first so that a device is not even opened; opened without blocking so that a
@@ -99,8 +100,11 @@ int OpenFileOnHost(int directory, const char* name, int* error) {
     *error = kErrInvalid;
     return -1;
   }
-  return posix::RegularFileOnly(::openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), kErrInvalid,
-                                 error);
+  const int fd = posix::RegularFileOnly(::openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC),
+                                       kErrInvalid, error);
+  // The random-access hint: a few blocks are read where the headers say, no read-ahead around them.
+  if (fd >= 0) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  return fd;
 }
 
 bool RemoveOnHost(int directory, const char* name, const FileIdentity& expected) {
