@@ -3,10 +3,14 @@
 // read, how lists are cut to the buffer, and how a write rewrites the file.
 #include "platform/profile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include "platform/ascii.h"
 #include "platform/posix/ansi.h"
 #include "platform/posix/machine.h"
+#include "platform/posix/profile_stats.h"
 
 namespace plat {
 
@@ -228,29 +233,98 @@ bool ProfileHostPath(const char* fileName, std::string* host) {
   return posix::HostPath(fileName, host);
 }
 
+unsigned long g_filesRead = 0;
+
+// Only a regular file is read, opened without blocking: a FIFO or a device under an INI file's
+// name would hold the reader up or never end. A file growing while it is read is read no
+// further than a bound past the size it had.
 bool ReadWholeFile(const std::string& host, std::string* bytes, struct stat* info) {
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat& st = *info;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return false;
   }
+  ++g_filesRead;
+  const unsigned long long most = static_cast<unsigned long long>(st.st_size) + (1ull << 26);
   bytes->clear();
   char chunk[8192];
   ssize_t n;
-  while ((n = read(fd, chunk, sizeof chunk)) > 0) bytes->append(chunk, static_cast<size_t>(n));
+  while ((n = read(fd, chunk, sizeof chunk)) > 0 && bytes->size() <= most) bytes->append(chunk, static_cast<size_t>(n));
   close(fd);
   return n == 0;
 }
 
+// The file a rewrite replaces: the one a link of that name leads to (the settings stay where the
+// link says, and the link stays a link), else the name itself.
+std::string RewriteTarget(const std::string& host) {
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
+  char resolved[PATH_MAX];
+  return realpath(host.c_str(), resolved) != nullptr ? std::string(resolved) : host;
+}
+
+// A rewrite's temporary is "<name>.qvptmp.XXXXXX" beside the file, held under an exclusive lock
+// while it is written: one whose lock can be taken was left by a rewrite that never ended (a
+// kill, a file size limit), and goes. Nothing else does, whatever its name.
+const char kTemporaryInfix[] = ".qvptmp.";
+
+void RemoveLeftTemporaries(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  const std::string directory = slash == 0 ? "/" : target.substr(0, slash);
+  const std::string prefix = target.substr(slash + 1) + kTemporaryInfix;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return;
+  static const char kRandom[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  while (const dirent* d = readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.find_first_not_of(kRandom, prefix.size()) != std::string::npos) {
+      continue;
+    }
+    const int fd = openat(dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlinkat(dirfd(dir), name.c_str(), 0);
+    }
+    close(fd);
+  }
+  closedir(dir);
+}
+
+// The user's file stays the user's: its owner and group (where this process may set them), its
+// mode and its extended attributes (the hidden attribute among them) go to the new file.
+void KeepOwnership(int fd, const std::string& target, const struct stat& st) {
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // Not this process's to give away: the file becomes its writer's, as any rewrite would.
+  }
+  fchmod(fd, st.st_mode & 07777);
+  const ssize_t size = listxattr(target.c_str(), nullptr, 0);
+  if (size <= 0) return;
+  std::vector<char> names(static_cast<size_t>(size));
+  const ssize_t got = listxattr(target.c_str(), names.data(), names.size());
+  for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+    const char* name = names.data() + at;
+    const ssize_t length = getxattr(target.c_str(), name, nullptr, 0);
+    if (length < 0) continue;
+    std::vector<char> value(static_cast<size_t>(length) + 1);
+    const ssize_t read = getxattr(target.c_str(), name, value.data(), value.size());
+    if (read >= 0) fsetxattr(fd, name, value.data(), static_cast<size_t>(read), 0);
+  }
+}
+
 // Writes beside the file and renames over it, so that a crash or a full disk never leaves a
-// half-written file.
+// half-written file. A file with several names (hard links) is replaced under this name only:
+// the whole-file promise is kept, and the other names keep what they had.
 bool ReplaceFile(const std::string& host, const std::string& bytes) {
-  std::string temporary = host + ".XXXXXX";
-  const int fd = mkstemp(&temporary[0]);
+  const std::string target = RewriteTarget(host);
+  RemoveLeftTemporaries(target);
+  std::string temporary = target + kTemporaryInfix + "XXXXXX";
+  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = true;
+  bool ok = flock(fd, LOCK_EX) == 0;
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -259,19 +333,30 @@ bool ReplaceFile(const std::string& host, const std::string& bytes) {
   }
   ok = ok && fsync(fd) == 0;
   struct stat st;
-  const mode_t mode = stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666;
-  ok = fchmod(fd, mode) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), host.c_str()) == 0) return true;
+  if (stat(target.c_str(), &st) == 0) {
+    KeepOwnership(fd, target, st);
+  } else {
+    // A new file as any new file of this process: the umask says who may read it.
+    const mode_t mask = umask(0);
+    umask(mask);
+    ok = fchmod(fd, 0666 & ~mask) == 0 && ok;
+  }
+  if (ok && rename(temporary.c_str(), target.c_str()) == 0) {
+    close(fd);
+    return true;
+  }
   unlink(temporary.c_str());
+  close(fd);
   return false;
 }
 
 // ---- Files kept parsed. ----
 
 // A parsed file is kept while the file on disk is the same one: the same identity, size and
-// time of its last change, that time well before the file was read (a change within one tick
-// of the file system's clock would not show; FAT keeps times to two seconds).
+// times of its last change and last status change, the status change well before the file was
+// read (a change within one tick of the file system's clock would not show; FAT keeps times to
+// two seconds). The status change time, not the time of the last change: the file's owner can
+// set that one into the future (a copied file, a skewed clock), and it would then never be kept.
 struct KeptFile {
   std::string host;
   struct stat read;
@@ -295,7 +380,7 @@ bool Unchanged(const KeptFile& kept, const struct stat& now) {
   // last change back.
   return then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_size == now.st_size &&
          SameTime(then.st_mtim, now.st_mtim) && SameTime(then.st_ctim, now.st_ctim) &&
-         (kept.ownWrite || now.st_mtim.tv_sec + kClockMargin < kept.readAt.tv_sec);
+         (kept.ownWrite || now.st_ctim.tv_sec + kClockMargin < kept.readAt.tv_sec);
 }
 
 void ForgetFile(const std::string& host) {
@@ -317,7 +402,7 @@ Profile* LoadProfile(const std::string& host, bool* unreadable = nullptr) {
     if (unreadable != nullptr) *unreadable = errno != ENOENT && errno != ENOTDIR;
     return nullptr;
   }
-  if (S_ISDIR(now.st_mode)) {  // no file, and none can be written in its place
+  if (!S_ISREG(now.st_mode)) {  // a directory, a FIFO, a device: no file, and none can be written in its place
     ForgetFile(host);
     if (unreadable != nullptr) *unreadable = true;
     return nullptr;
@@ -703,5 +788,11 @@ ProfileWriteBatch::~ProfileWriteBatch() {
   }
   delete batch;
 }
+
+namespace posix {
+
+unsigned long ProfileFilesRead() { return g_filesRead; }
+
+}  // namespace posix
 
 }  // namespace plat
