@@ -54,7 +54,8 @@ int CarryIniSection(const char* targetPath, const char* section, char* keyList, 
     // A name the list cut short is dropped: it would create a key that never existed.
     ReadKeyList(section, "", keyList, kKeyListSize, versionFiles[version]);
     if (keyList[0] == '\0') continue;
-    // The section reaches the target whole or not at all, in one rewrite of the file.
+    // The section reaches the target whole or not at all, in one rewrite of the file (but where
+    // Windows writes a read-only file, a link or a file with other names in place).
     plat::ProfileWriteBatch batch(targetPath);
     for (const char* key = keyList; *key != '\0'; key = NextKey(key)) {
       char value[kValueSize];

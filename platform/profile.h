@@ -17,8 +17,10 @@ bool WriteProfileValue(const char* section, const char* key, const char* value, 
 // as it was or has every write, whatever happens to the process; reads meanwhile see the writes
 // made, and results and bytes are those of the same writes made one by one (but for a rewrite
 // that fails only at the end, on a disk filled meanwhile: the file then stays as it was). One
-// batch at a time: one opened while another is open does nothing. On Windows each write goes to
-// the file at once, as WritePrivateProfileStringA does.
+// batch at a time: one opened while another is open does nothing. On Windows the writes go to a
+// copy of the file beside it, made and written by Windows' own profile functions, which replaces
+// the file in one step at the end; a read-only file, a link or a file with other names is
+// written in place instead, each write at once, as WritePrivateProfileStringA does.
 class ProfileWriteBatch {
  public:
   explicit ProfileWriteBatch(const char* fileName);

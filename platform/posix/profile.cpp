@@ -353,10 +353,11 @@ bool ReplaceFile(const std::string& host, const std::string& bytes) {
 // ---- Files kept parsed. ----
 
 // A parsed file is kept while the file on disk is the same one: the same identity, size and
-// times of its last change and last status change, the status change well before the file was
-// read (a change within one tick of the file system's clock would not show; FAT keeps times to
-// two seconds). The status change time, not the time of the last change: the file's owner can
-// set that one into the future (a copied file, a skewed clock), and it would then never be kept.
+// times of its last change and last status change, and that time of last change well away from
+// the moment the file was read. A write gives a file the time of its moment, within one tick of
+// the file system's clock (FAT keeps times to two seconds): a change within the tick of the read
+// would not show. A time well before the read, or well after it (a copied file, a skewed clock:
+// the owner can set any), cannot be the time of such a write, so such a file is kept parsed.
 struct KeptFile {
   std::string host;
   struct stat read;
@@ -380,7 +381,8 @@ bool Unchanged(const KeptFile& kept, const struct stat& now) {
   // last change back.
   return then.st_dev == now.st_dev && then.st_ino == now.st_ino && then.st_size == now.st_size &&
          SameTime(then.st_mtim, now.st_mtim) && SameTime(then.st_ctim, now.st_ctim) &&
-         (kept.ownWrite || now.st_ctim.tv_sec + kClockMargin < kept.readAt.tv_sec);
+         (kept.ownWrite || now.st_mtim.tv_sec + kClockMargin < kept.readAt.tv_sec ||
+          now.st_mtim.tv_sec > kept.readAt.tv_sec + kClockMargin);
 }
 
 void ForgetFile(const std::string& host) {

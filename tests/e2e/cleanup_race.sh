@@ -10,12 +10,7 @@ kind=$2
 rounds=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-if [ "$kind" = wine ]; then
-  machine=${WINEPREFIX:?the test machine}
-else
-  machine=${QVP_PREFIX:?the test machine}
-fi
-race=$(drive_d "$machine")/RACE
+race=$(drive_d "$(machine_of "$kind")")/RACE
 rm -rf "$race"
 mkdir -p "$race"
 python3 "$here/swap_attacker.py" "$race" 900 &

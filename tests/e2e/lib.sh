@@ -22,6 +22,11 @@ finish() {
   echo "all checks passed"
 }
 
+# The test machine of a build's kind (native or wine): QVP_PREFIX, or WINEPREFIX for wine.
+machine_of() {
+  if [ "$1" = wine ]; then echo "${WINEPREFIX:?the test machine}"; else echo "${QVP_PREFIX:?the test machine}"; fi
+}
+
 # The host directory of drive D: in the machine at $1.
 drive_d() { readlink -f "$1/dosdevices/d:"; }
 

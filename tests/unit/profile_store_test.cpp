@@ -153,8 +153,6 @@ TEST(ProfileStore, AFileDatedInTheFutureIsParsedOnce) {
   for (int i = 0; i < 50; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
   ASSERT_TRUE(WriteFile(file, text));
   ASSERT_TRUE(plat::SetLastWriteTime(file.c_str(), static_cast<long long>(std::time(nullptr)) + 3600));
-  // The status change must lie well before the read, as for any file the store keeps.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   const unsigned long before = plat::posix::ProfileFilesRead();
   for (int i = 0; i < 50; ++i) EXPECT_EQ(std::to_string(i), Value(file, ("k" + std::to_string(i)).c_str()));
   EXPECT_EQ(1ul, plat::posix::ProfileFilesRead() - before);
