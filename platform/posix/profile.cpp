@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -262,7 +263,32 @@ std::string RewriteTarget(const std::string& host) {
   struct stat st;
   if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return host;
   char resolved[PATH_MAX];
-  return realpath(host.c_str(), resolved) != nullptr ? std::string(resolved) : host;
+  if (realpath(host.c_str(), resolved) != nullptr) return resolved;
+  // A link to a file not there yet: the file is made where it points, as Windows writes
+  // through a link.
+  const ssize_t n = readlink(host.c_str(), resolved, sizeof resolved - 1);
+  if (n <= 0) return host;
+  const std::string pointed(resolved, static_cast<size_t>(n));
+  return pointed[0] == '/' ? pointed : host.substr(0, host.rfind('/') + 1) + pointed;
+}
+
+// The umask, without changing it even for a moment.
+mode_t CurrentUmask() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status != nullptr) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      unsigned mask = 0;
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) {
+        std::fclose(status);
+        return static_cast<mode_t>(mask);
+      }
+    }
+    std::fclose(status);
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
 }
 
 // A rewrite's temporary is "<name>.qvptmp.XXXXXX" beside the file, held under an exclusive lock
@@ -297,7 +323,7 @@ void RemoveLeftTemporaries(const std::string& target) {
 // The user's file stays the user's: its owner and group (where this process may set them), its
 // mode and its extended attributes (the hidden attribute among them) go to the new file.
 void KeepOwnership(int fd, const std::string& target, const struct stat& st) {
-  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+  if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
     // Not this process's to give away: the file becomes its writer's, as any rewrite would.
   }
   fchmod(fd, st.st_mode & 07777);
@@ -321,10 +347,21 @@ void KeepOwnership(int fd, const std::string& target, const struct stat& st) {
 bool ReplaceFile(const std::string& host, const std::string& bytes) {
   const std::string target = RewriteTarget(host);
   RemoveLeftTemporaries(target);
-  std::string temporary = target + kTemporaryInfix + "XXXXXX";
-  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+  // Locked once made; one that another rewrite's clean-up removed in between is made anew.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = target + kTemporaryInfix + "XXXXXX";
+    fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat made;
+    if (flock(fd, LOCK_EX) != 0 || fstat(fd, &made) != 0 || made.st_nlink == 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
   if (fd < 0) return false;
-  bool ok = flock(fd, LOCK_EX) == 0;
+  bool ok = true;
   for (size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -337,9 +374,7 @@ bool ReplaceFile(const std::string& host, const std::string& bytes) {
     KeepOwnership(fd, target, st);
   } else {
     // A new file as any new file of this process: the umask says who may read it.
-    const mode_t mask = umask(0);
-    umask(mask);
-    ok = fchmod(fd, 0666 & ~mask) == 0 && ok;
+    ok = fchmod(fd, 0666 & ~CurrentUmask()) == 0 && ok;
   }
   if (ok && rename(temporary.c_str(), target.c_str()) == 0) {
     close(fd);
@@ -770,7 +805,9 @@ ProfileWriteBatch::ProfileWriteBatch(const char* fileName) {
   g_batch->unreadable = unreadable;
   // Where the file cannot be replaced, every write that changes something is refused, as the
   // rewrite of a write made alone would be.
-  const std::string directory = host.substr(0, host.rfind('/'));
+  // The directory the rewrite writes in: that of the file a link leads to.
+  const std::string target = RewriteTarget(host);
+  const std::string directory = target.substr(0, target.rfind('/'));
   g_batch->readOnly = (kept != nullptr && posix::IsReadOnlyOnHost(host)) || access(directory.c_str(), W_OK) != 0;
   g_batch->normalized = false;
   g_batch->changed = false;

@@ -42,13 +42,20 @@ lay_out() {
   cp "$work/QV300.INI" "$work/QV400.INI" "$windows/"
 }
 
-# The whole run once: the file it must end as, and how long it takes.
+# The whole run: the file it must end as (the user's settings kept, version 3's carried), and
+# how long a run takes once the machine is warm.
+lay_out
+(migrate)
 lay_out
 start=$(date +%s%N)
 (migrate)
 took=$(( ($(date +%s%N) - start) / 1000000 ))
 cp "$windows/QV400.INI" "$work/final.INI"
 echo "a whole run: ${took} ms"
+for line in "User=Plant engineer" "Port=COM4" "Fonts key 149=value 149 of Fonts" \
+            "QVData key 0=value 0 of QVData" "Quorvex32 Programming 3=33025,QVP3x.EXE"; do
+  check "the whole run leaves \"$line\"" grep -qF -- "$line" "$work/final.INI"
+done
 
 whole() {  # whole FILE: every section of the file as it was, or as the whole run left it
   python3 - "$1" "$work/QV400.INI" "$work/final.INI" <<'PY'
@@ -76,7 +83,7 @@ PY
 cut=0
 for i in $(seq 0 $((rounds - 1))); do
   lay_out
-  delay=$(( took * i / rounds + 20 ))
+  delay=$(( took * i / rounds + 1 ))
   (migrate) &
   pid=$!
   sleep "$(awk -v ms="$delay" 'BEGIN { printf "%.3f", ms / 1000 }')"
