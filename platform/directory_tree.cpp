@@ -55,8 +55,6 @@ DirectoryTree::DirectoryTree(const std::string& root) {
 
 DirectoryTree::~DirectoryTree() = default;
 
-bool DirectoryTree::IsOpen() const { return m_directories.at("")->handle >= 0; }
-
 DirectoryTree::Place DirectoryTree::Lookup(Directory& directory, const std::string& name) {
   if (!directory.List()) return {Reach::kUnreadable, nullptr};
   const auto range = directory.byFoldedName.equal_range(FoldedName(name));
@@ -98,7 +96,8 @@ DirectoryTree::Directory* DirectoryTree::Reached(const std::string& relativeDire
   return directory->reach == Reach::kFound ? directory : nullptr;
 }
 
-DirectoryTree::Place DirectoryTree::Find(const std::string& relative) {
+DirectoryTree::Place DirectoryTree::Locate(const std::string& relative, Directory** held) {
+  *held = nullptr;
   std::string directoryPath;
   std::string name;
   SplitLast(relative, &directoryPath, &name);
@@ -106,7 +105,13 @@ DirectoryTree::Place DirectoryTree::Find(const std::string& relative) {
   Reach reach = Reach::kFound;
   Directory* directory = Reached(directoryPath, &reach);
   if (directory == nullptr) return {reach, nullptr};
+  *held = directory;
   return Lookup(*directory, name);
+}
+
+DirectoryTree::Place DirectoryTree::Find(const std::string& relative) {
+  Directory* directory = nullptr;
+  return Locate(relative, &directory);
 }
 
 const std::vector<HeldEntry>* DirectoryTree::Entries(const std::string& relativeDirectory, Reach* reach) {
@@ -120,24 +125,15 @@ const std::vector<HeldEntry>* DirectoryTree::Entries(const std::string& relative
 }
 
 bool DirectoryTree::Delete(const std::string& relative) {
-  std::string directoryPath;
-  std::string name;
-  SplitLast(relative, &directoryPath, &name);
-  Reach reach = Reach::kFound;
-  Directory* directory = Reached(directoryPath, &reach);
-  if (directory == nullptr || name.empty()) return false;
-  const Place place = Lookup(*directory, name);
+  Directory* directory = nullptr;
+  const Place place = Locate(relative, &directory);
   if (place.reach != Reach::kFound || place.entry->kind != EntryKind::kFile) return false;
   return HeldDirectories().remove(directory->handle, place.entry->name.c_str(), place.entry->identity);
 }
 
 int DirectoryTree::OpenFile(const std::string& relative, int* error) {
-  std::string directoryPath;
-  std::string name;
-  SplitLast(relative, &directoryPath, &name);
-  Reach reach = Reach::kFound;
-  Directory* directory = Reached(directoryPath, &reach);
-  const Place place = directory != nullptr && !name.empty() ? Lookup(*directory, name) : Place{reach, nullptr};
+  Directory* directory = nullptr;
+  const Place place = Locate(relative, &directory);
   if (place.reach == Reach::kMissing) {
     *error = kErrNoEntry;
     return -1;

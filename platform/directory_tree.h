@@ -23,8 +23,6 @@ class DirectoryTree {
   DirectoryTree(const DirectoryTree&) = delete;
   DirectoryTree& operator=(const DirectoryTree&) = delete;
 
-  bool IsOpen() const;
-
   enum class Reach {
     kFound,
     kMissing,      // a part is not there, or a file stands where a directory is needed
@@ -51,6 +49,8 @@ class DirectoryTree {
  private:
   struct Directory;
   Directory* Reached(const std::string& relativeDirectory, Reach* reach);
+  // Where a path leads, and the held directory its last name was looked up in (null when none).
+  Place Locate(const std::string& relative, Directory** held);
   Place Lookup(Directory& directory, const std::string& name);
 
   std::map<std::string, std::unique_ptr<Directory>> m_directories;  // by folded relative path

@@ -1,9 +1,8 @@
 #include "setupext/retirement.h"
 
-#include <algorithm>
-#include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "common/file_utils.h"
 #include "common/product_ini.h"
@@ -18,11 +17,6 @@ namespace {
 
 const char kBin[] = "BIN\\";
 const char kKnowbase[] = "KNOWBASE\\";
-
-bool ProgramPath(char* out, std::size_t size, const char* installDir, const char* exeName) {
-  char bin[plat::kPathSize];
-  return JoinPath(bin, sizeof bin, installDir, kBin) && JoinPath(out, size, bin, exeName);
-}
 
 // What a path of the clean-up is relative to the installation directory; false for one that
 // does not begin with it (none does: every path is built from it).
@@ -53,20 +47,14 @@ void CountList(FileReferenceSet& set, const char* installDir, const std::string&
 
 bool TakesPart(const CountedList& list) { return list.fromResource || list.builtIn != nullptr; }
 
-bool IsCurrentMainProgram(const std::string& name) {
+// The main program's version index (0 to kCurrentVersion) in either line, or -1.
+int VersionOf(const std::string& name) {
   for (int line = 0; line < kProductLines; ++line) {
-    if (plat::CompareNames(name, kVersionTable[line][kCurrentVersion].mainExecutable) == 0) return true;
-  }
-  return false;
-}
-
-bool IsRetirable(const std::string& name) {
-  for (int line = 0; line < kProductLines; ++line) {
-    for (int index = 0; index < kCurrentVersion; ++index) {
-      if (plat::CompareNames(name, kVersionTable[line][index].mainExecutable) == 0) return true;
+    for (int index = 0; index < kVersions; ++index) {
+      if (plat::CompareNames(name, kVersionTable[line][index].mainExecutable) == 0) return index;
     }
   }
-  return false;
+  return -1;
 }
 
 // Reads a program of BIN through the tree: its manifest, none, or unknown because the file is
@@ -100,6 +88,32 @@ std::vector<std::string>* KeptFor(RetirementPlan& plan, plat::DirectoryTree::Rea
   return nullptr;
 }
 
+// Counts up the manifest of BIN\name, read once through the tree: its manifest resource, or else
+// its built-in manifest together with its own path; else nothing. The list counted, so that a
+// retired version is counted down by the same, and what the plan shows of the program.
+CountedProgram ApplyManifest(FileReferenceSet& set, plat::DirectoryTree& tree, const char* installDir,
+                             const std::string& name, const std::string& path, CountedList* list,
+                             std::vector<PassedOverEntry>* passedOver) {
+  CountedProgram program = {name, ManifestSource::kNone, 0};
+  const ManifestRead read = ReadProgram(tree, name, path);
+  if (read.status == ManifestRead::kFound) {
+    list->resource = read.bytes;
+    list->fromResource = true;
+    program.source = ManifestSource::kResource;
+  } else {
+    // A program that gives no manifest, or cannot be read, falls back to its built-in one.
+    list->builtIn = FindBuiltInManifest(name.c_str());
+    if (list->builtIn != nullptr) {
+      program.source = ManifestSource::kBuiltIn;
+      program.builtIn = list->builtIn->number;
+    } else if (read.status == ManifestRead::kUnreadable) {
+      program.source = ManifestSource::kUnreadable;
+    }
+  }
+  CountList(set, installDir, path, *list, CountDirection::kUp, passedOver);
+  return program;
+}
+
 }  // namespace
 
 std::string InstallationBase(const char* installDir) {
@@ -110,21 +124,6 @@ std::string InstallationBase(const char* installDir) {
     if (c == '/') c = '\\';  // as the manifest walk spells the paths it counts
   }
   return spelled;
-}
-
-ManifestSource ApplyManifest(FileReferenceSet& set, const char* installDir, const char* exeName,
-                             CountDirection direction, std::vector<PassedOverEntry>* passedOver, int* builtIn) {
-  char path[plat::kPathSize];
-  if (!ProgramPath(path, sizeof path, installDir, exeName)) return ManifestSource::kNone;
-  CountedList list;
-  list.resource = ReadManifestAt(path).bytes;
-  list.fromResource = !list.resource.empty();
-  if (!list.fromResource) list.builtIn = FindBuiltInManifest(exeName);
-  CountList(set, installDir, InstallationBase(installDir) + kBin + exeName, list, direction, passedOver);
-  if (!list.resource.empty()) return ManifestSource::kResource;
-  if (list.builtIn == nullptr) return ManifestSource::kNone;
-  if (builtIn != nullptr) *builtIn = list.builtIn->number;
-  return ManifestSource::kBuiltIn;
 }
 
 RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir) {
@@ -153,33 +152,18 @@ RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir)
       unreadable.push_back(entry.name);
       continue;
     }
-    const ManifestRead read = ReadProgram(tree, entry.name, path);
     CountedList list;
-    CountedProgram program = {entry.name, ManifestSource::kNone, 0};
-    if (read.status == ManifestRead::kFound) {
-      list.resource = read.bytes;
-      list.fromResource = true;
-      program.source = ManifestSource::kResource;
-    } else {
-      // A program that gives no manifest, or cannot be read, falls back to its built-in one.
-      list.builtIn = FindBuiltInManifest(entry.name.c_str());
-      if (list.builtIn != nullptr) {
-        program.source = ManifestSource::kBuiltIn;
-        program.builtIn = list.builtIn->number;
-      } else if (read.status == ManifestRead::kUnreadable) {
-        program.source = ManifestSource::kUnreadable;
-        unreadable.push_back(entry.name);
-      }
-    }
     std::vector<PassedOverEntry> passedOver;
-    CountList(set, installDir, path, list, CountDirection::kUp, &passedOver);
+    const CountedProgram program = ApplyManifest(set, tree, installDir, entry.name, path, &list, &passedOver);
+    if (program.source == ManifestSource::kUnreadable) unreadable.push_back(entry.name);
     for (PassedOverEntry& passed : passedOver) {
       if (plan.passedOver.size() < kMostPassedOver) plan.passedOver.push_back(std::move(passed));
     }
     plan.programs.push_back(program);
     // Only a main program of an older release can be retired and counted down again: the
     // others' lists are not kept (a hostile BIN may hold many large ones).
-    if (!IsRetirable(entry.name)) list.resource = std::vector<unsigned char>();
+    const int version = VersionOf(entry.name);
+    if (version < 0 || version == kCurrentVersion) list.resource = std::vector<unsigned char>();
     counted.emplace(path, std::move(list));
   }
 
@@ -218,15 +202,14 @@ RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir)
   // 4. The sweep, worked out: what no remaining program needs. Never a current main program
   // (whatever a retired manifest lists), nor another name of a file a remaining program needs,
   // nor anything that is a link or reached through one.
-  std::set<plat::FileIdentity, bool (*)(const plat::FileIdentity&, const plat::FileIdentity&)> needed(
-      [](const plat::FileIdentity& a, const plat::FileIdentity& b) {
-        return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
-      });
+  std::set<std::pair<unsigned long long, unsigned long long>> needed;  // volume, file number
   for (const auto& [path, count] : set.Entries()) {
     std::string relative;
     if (count == 0 || !RelativeTo(base, path, &relative)) continue;
     const plat::DirectoryTree::Place place = tree.Find(relative);
-    if (place.reach == plat::DirectoryTree::Reach::kFound) needed.insert(place.entry->identity);
+    if (place.reach == plat::DirectoryTree::Reach::kFound) {
+      needed.insert({place.entry->identity.volume, place.entry->identity.index});
+    }
   }
   std::vector<std::string> lastOnes;
   for (const auto& [path, count] : set.Entries()) {
@@ -238,8 +221,8 @@ RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir)
       continue;
     }
     if (place.reach == plat::DirectoryTree::Reach::kFound &&
-        (needed.count(place.entry->identity) != 0 ||
-         (counted.count(path) != 0 && IsCurrentMainProgram(place.entry->name)))) {
+        (needed.count({place.entry->identity.volume, place.entry->identity.index}) != 0 ||
+         (counted.count(path) != 0 && VersionOf(place.entry->name) == kCurrentVersion))) {
       plan.keptInUse.push_back(path);
       continue;
     }

@@ -18,13 +18,6 @@ class DirectoryTree;
 // and no built-in manifest serves it: what it needs is unknown.
 enum class ManifestSource { kResource, kBuiltIn, kNone, kUnreadable };
 
-// Counts the manifest of installDir's BIN\exeName in one direction: its manifest resource, or
-// else its built-in manifest together with the executable's own path; else nothing. Returns the
-// source, and the built-in manifest's number in *builtIn when that served.
-ManifestSource ApplyManifest(FileReferenceSet& set, const char* installDir, const char* exeName,
-                             CountDirection direction, std::vector<PassedOverEntry>* passedOver = nullptr,
-                             int* builtIn = nullptr);
-
 struct CountedProgram {
   std::string name;  // as the BIN listing spells it
   ManifestSource source;

@@ -87,8 +87,10 @@ for i in $(seq 0 $((rounds - 1))); do
   (migrate) &
   pid=$!
   sleep "$(awk -v ms="$delay" 'BEGIN { printf "%.3f", ms / 1000 }')"
-  kill -9 "$pid" 2>/dev/null && cut=$((cut + 1))
+  kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
+  # Ended by the signal, not by its own end (a run already over only waits to be reaped).
+  [ $? -eq 137 ] && cut=$((cut + 1))
   check "[$i] killed after ${delay} ms: QV400.INI whole" whole "$windows/QV400.INI"
   if [ $((i % 10)) -eq 9 ]; then
     (migrate)
