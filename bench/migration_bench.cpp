@@ -10,7 +10,7 @@
 #include "common/settings_migration.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "standins/sample_medium.h"
+#include "support/whole_file.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   for (const char* name : {"C:\\windows\\QUORVX.INI", "C:\\windows\\QV200.INI", "C:\\windows\\QV400.INI"}) {
     plat::DeleteFileAt(name);
   }
-  if (!WriteWholeFile("C:\\windows\\QV300.INI", old) ||
+  if (!support::WriteWholeFile("C:\\windows\\QV300.INI", old) ||
       !plat::SetLastWriteTime("C:\\windows\\QV300.INI", 1000000000ll)) {
     std::fprintf(stderr, "cannot write C:\\windows\\QV300.INI\n");
     return 1;

@@ -7,13 +7,6 @@
 #include "platform/ascii.h"
 #include "platform/text.h"
 
-namespace {
-
-// Letters a to z only; every other code, 128 and above too, stays as it is.
-int UpperCase(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
-}  // namespace
-
 int ParseChoiceList(int argc, const char* const* argv, ChoiceList* list) {
   list->length = 0;
   if (argc < 2) {
@@ -30,12 +23,12 @@ int ParseChoiceList(int argc, const char* const* argv, ChoiceList* list) {
   // At most 254 characters: the list and its end fill a buffer of 256 at the most.
   const std::vector<int> characters = plat::ConsoleCharacters(choices);
   if (characters.empty() || characters.size() >= 255) return 0;
-  for (int c : characters) list->codes[list->length++] = UpperCase(c);
+  for (int c : characters) list->codes[list->length++] = plat::AsciiUpper(c);
   return list->length;
 }
 
 int ChoicePosition(const ChoiceList& list, int key) {
-  const int wanted = UpperCase(key);
+  const int wanted = plat::AsciiUpper(key);
   for (int i = 0; i < list.length; ++i) {
     if (list.codes[i] == wanted) return i + 1;
   }

@@ -23,18 +23,12 @@ void UpperCaseInPlace(char* text) {
   for (; *text != '\0'; ++text) *text = AsciiUpper(*text);
 }
 
-namespace {
-
-char FoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 int CompareNames(const std::string& a, const std::string& b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   bool trail = false;  // the bytes so far are equal, so a trail byte stands at the same place in both
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(trail ? a[i] : FoldLower(a[i]));
-    const unsigned char y = static_cast<unsigned char>(trail ? b[i] : FoldLower(b[i]));
+    const unsigned char x = static_cast<unsigned char>(trail ? a[i] : AsciiLower(a[i]));
+    const unsigned char y = static_cast<unsigned char>(trail ? b[i] : AsciiLower(b[i]));
     if (x != y) return x < y ? -1 : 1;
     trail = !trail && IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size() && i + 1 < b.size();
   }
@@ -47,7 +41,7 @@ std::string FoldedName(const std::string& name) {
     if (IsLeadByte(static_cast<unsigned char>(folded[i])) && i + 1 < folded.size()) {
       ++i;
     } else {
-      folded[i] = FoldLower(folded[i]);
+      folded[i] = AsciiLower(folded[i]);
     }
   }
   return folded;

@@ -9,7 +9,12 @@
 
 namespace plat {
 
-constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// The one case fold: a to z into upper case, every other code (a key code, a byte of 128 and
+// above) as it is.
+constexpr int AsciiUpper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+constexpr char AsciiUpper(char c) { return static_cast<char>(AsciiUpper(static_cast<int>(c))); }
+// The same fold the other way, for the order names sort in (an underscore before the letters).
+constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // True when the two strings are equal but for the case of the letters A to Z.
 bool EqualIgnoringCase(const char* a, const char* b);

@@ -35,41 +35,30 @@ unsigned DosAttributes(const std::string& host) {
   return static_cast<unsigned>(std::strtoul(value, nullptr, 0));
 }
 
-// File systems that are the kernel's view of itself, not files: a walk never goes in.
+// File systems that are the kernel's view of itself, not files: a walk never goes in. By the
+// magic number statfs gives and by the name the table of mounts gives.
+struct PseudoFileSystem {
+  unsigned long magic;  // 0: statfs cannot tell it (devtmpfs says it is a tmpfs)
+  const char* name;
+};
+const PseudoFileSystem kPseudoFileSystems[] = {
+    {0x9fa0, "proc"},          {0x62656572, "sysfs"},     {0x1cd1, "devpts"},      {0, "devtmpfs"},
+    {0x27e0eb, "cgroup"},      {0x63677270, "cgroup2"},   {0x64626720, "debugfs"}, {0x74726163, "tracefs"},
+    {0x73636673, "securityfs"}, {0x6165676c, "pstore"},   {0xcafe4a11, "bpf"},     {0x19800202, "mqueue"},
+    {0x62656570, "configfs"},  {0x65735543, "fusectl"},   {0x42494e4d, "binfmt_misc"}, {0x958458f6, "hugetlbfs"},
+    {0x6e736673, "nsfs"},      {0x0187, "autofs"},        {0xde5e81e4, "efivarfs"}, {0xf97cff8c, "selinuxfs"},
+};
+
 bool IsPseudoFileSystem(long type) {
-  switch (static_cast<unsigned long>(type)) {
-    case 0x9fa0:      // proc
-    case 0x62656572:  // sysfs
-    case 0x1cd1:      // devpts
-    case 0x27e0eb:    // cgroup
-    case 0x63677270:  // cgroup2
-    case 0x64626720:  // debugfs
-    case 0x74726163:  // tracefs
-    case 0x73636673:  // securityfs
-    case 0x6165676c:  // pstore
-    case 0xcafe4a11:  // bpf
-    case 0x19800202:  // mqueue
-    case 0x62656570:  // configfs
-    case 0x65735543:  // fusectl
-    case 0x42494e4d:  // binfmt_misc
-    case 0x958458f6:  // hugetlbfs
-    case 0x6e736673:  // nsfs
-    case 0x0187:      // autofs
-    case 0xde5e81e4:  // efivarfs
-    case 0xf97cff8c:  // selinuxfs
-      return true;
-    default:
-      return false;
+  for (const PseudoFileSystem& fs : kPseudoFileSystems) {
+    if (fs.magic != 0 && fs.magic == static_cast<unsigned long>(type)) return true;
   }
+  return false;
 }
 
 bool IsPseudoFileSystemType(const std::string& type) {
-  static const char* const kTypes[] = {"proc",   "sysfs",    "devpts",     "devtmpfs", "cgroup", "cgroup2",
-                                       "debugfs", "tracefs", "securityfs", "pstore",   "bpf",    "mqueue",
-                                       "configfs", "fusectl", "binfmt_misc", "hugetlbfs", "nsfs", "autofs",
-                                       "efivarfs", "selinuxfs"};
-  for (const char* t : kTypes) {
-    if (type == t) return true;
+  for (const PseudoFileSystem& fs : kPseudoFileSystems) {
+    if (type == fs.name) return true;
   }
   return false;
 }
@@ -111,11 +100,6 @@ bool IsPseudoDevice(dev_t device) {
     if (d == device) return true;
   }
   return false;
-}
-
-std::string RealPathOf(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
 }  // namespace
@@ -175,8 +159,8 @@ bool DirectoryListing::Next(DirectoryEntry* entry) {
       directory = S_ISDIR(st.st_mode);
       if (directory && d->d_type == DT_LNK) {
         // A link back to this directory or above it is no part of the tree below it.
-        if (m_state->real.empty()) m_state->real = RealPathOf(m_state->host);
-        const std::string target = RealPathOf(path);
+        if (m_state->real.empty()) m_state->real = posix::RealPath(m_state->host);
+        const std::string target = posix::RealPath(path);
         if (target.empty() || IsBelow(m_state->real, target == "/" ? "" : target.c_str())) continue;
       }
     }

@@ -52,7 +52,7 @@ int OpenOnHost(const char* path, OpenMode mode, int* error) {
     case OpenMode::kWriteExistingBinary:
       flags |= O_WRONLY | (mode == OpenMode::kTruncateBinary ? O_TRUNC : 0);
       // Windows refuses to write a read-only file, also to an administrator.
-      if (exists && (st.st_mode & 0222) == 0) {
+      if (exists && posix::IsReadOnlyMode(st.st_mode)) {
         *error = kErrAccess;
         return -1;
       }
@@ -161,7 +161,7 @@ bool RemoveOnHost(const char* path) {
   if (!HostPath(path, &host)) return false;
   struct stat st;
   if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (!S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0) return false;
+  if (!S_ISLNK(st.st_mode) && posix::IsReadOnlyMode(st.st_mode)) return false;
   return ::unlink(host.c_str()) == 0;
 }
 
@@ -240,7 +240,7 @@ bool MoveFileOver(const char* from, const char* to) {
   struct stat st;
   if (!HostPath(from, &hostFrom) || !HostPath(to, &hostTo)) return false;
   // Windows refuses to replace a read-only file, also for an administrator.
-  if (lstat(hostTo.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0))) {
+  if (lstat(hostTo.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && posix::IsReadOnlyMode(st.st_mode)))) {
     return false;
   }
   return ::rename(hostFrom.c_str(), hostTo.c_str()) == 0;

@@ -111,7 +111,7 @@ bool RemoveOnHost(int directory, const char* name, const FileIdentity& expected)
   struct stat st;
   if (fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   // Windows refuses to delete a read-only file, also for an administrator.
-  if (!S_ISREG(st.st_mode) || !(IdentityOf(st) == expected) || (st.st_mode & 0222) == 0) return false;
+  if (!S_ISREG(st.st_mode) || !(IdentityOf(st) == expected) || posix::IsReadOnlyMode(st.st_mode)) return false;
   return ::unlinkat(directory, name, 0) == 0;
 }
 

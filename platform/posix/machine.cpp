@@ -17,13 +17,20 @@
 namespace plat {
 namespace posix {
 
-namespace {
-
 std::string RealPath(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved) == nullptr) return std::string();
   return resolved;
 }
+
+std::string OwnExecutable() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  return std::string(path, static_cast<std::size_t>(n));
+}
+
+namespace {
 
 void LayOutPrefix(const std::string& prefix) {
   const std::string devices = prefix + "/dosdevices";
@@ -282,7 +289,7 @@ int RegularFileOnly(int fd, int notRegular, int* error) {
 
 bool IsReadOnlyOnHost(const std::string& host) {
   struct stat st;
-  return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0;
+  return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && IsReadOnlyMode(st.st_mode);
 }
 
 }  // namespace posix

@@ -44,8 +44,16 @@ int WindowsErrorNumber(int hostErrno);
 // file: -1 with *error set otherwise (notRegular when it is something else, which is closed).
 int RegularFileOnly(int fd, int notRegular, int* error);
 
-// True when the host file has no write permission bit: the read-only attribute.
+// The read-only attribute: a file without any write permission bit (a link's own mode says
+// nothing, and a directory has no such attribute here).
+constexpr bool IsReadOnlyMode(unsigned mode) { return (mode & 0222) == 0; }
+// True when the host file (after links) is a file with the read-only attribute.
 bool IsReadOnlyOnHost(const std::string& host);
+
+// The host path with every link resolved (realpath); "" when it cannot be resolved.
+std::string RealPath(const std::string& path);
+// The host path of this process's own program file; "" when it cannot be told.
+std::string OwnExecutable();
 
 // Case-insensitive lookup of one name in a host directory; "" when nothing matches.
 std::string FindNameInDirectory(const std::string& directory, const std::string& name);

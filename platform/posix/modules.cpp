@@ -48,11 +48,8 @@ void* LoadModule(const char* path) {
   std::string host;
   if (std::strpbrk(path, "\\/:") == nullptr) {
     // Beside the program first, as Windows looks for a bare name.
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-      self[n] = '\0';
-      std::string dir(self);
+    std::string dir = posix::OwnExecutable();
+    if (!dir.empty()) {
       dir.erase(dir.rfind('/'));
       const std::string found = posix::FindNameInDirectory(dir, path);
       if (!found.empty()) host = dir + "/" + found;

@@ -47,13 +47,8 @@ bool HasExtension(const std::string& name) {
 }
 
 std::string OwnDirectory() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return std::string();
-  path[n] = '\0';
-  char* slash = std::strrchr(path, '/');
-  if (slash != nullptr) *slash = '\0';
-  return path;
+  const std::string path = posix::OwnExecutable();
+  return path.substr(0, path.rfind('/'));
 }
 
 // The program a command line's first word names, found as Windows finds it.
@@ -202,10 +197,8 @@ const char* OwnCommandLine() {
 }
 
 bool OwnProgramPath(char* buffer, unsigned size) {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return false;
-  path[n] = '\0';
+  const std::string path = posix::OwnExecutable();
+  if (path.empty()) return false;
   std::string windowsPath;
   const std::string chosen = posix::WindowsPathOfHost(path, &windowsPath) ? windowsPath : path;
   if (chosen.size() + 1 > size) return false;

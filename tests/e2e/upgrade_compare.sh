@@ -10,7 +10,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-if [ ! -x "$1/MakeScenario" ] || [ ! -x "$1/StandinInstaller" ]; then
+if [ ! -x "$1/MakeScenario" ] || [ ! -x "$1/QvpSetup" ]; then
   echo "skipped: no Linux build in $1 to compare with (build the native preset first)"
   exit 77
 fi
@@ -21,7 +21,7 @@ artefacts=$4
 rm -rf "$work" "$artefacts"
 mkdir -p "$work" "$artefacts"
 work=$(cd "$work" && pwd)
-machine_maker=$here/../machine/make-test-machine
+machine_maker=$here/../../testbed/make-test-machine
 
 # Linux: the stand-in engine.
 native=$work/native-machine

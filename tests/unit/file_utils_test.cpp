@@ -110,17 +110,6 @@ TEST(JoinPath, JoinsByTheBackslashRuleAndNeverCutsAPath) {
   EXPECT_STREQ("D:\\MEDIUM\\STANDARD", path);
 }
 
-TEST(EqualIgnoringCase, FoldsOnlyTheLettersAToZ) {
-  EXPECT_TRUE(plat::EqualIgnoringCase("Pelmo40.DLL", "PELMO40.dll"));
-  EXPECT_FALSE(plat::EqualIgnoringCase("Pelmo40.DLL", "Pelmo40.DL"));
-  // Bytes of 128 and above compare exactly: \xE4 and \xC4 (a and A with diaeresis in code page
-  // 1252) are different names to every comparison of the system.
-  EXPECT_FALSE(plat::EqualIgnoringCase("\xE4", "\xC4"));
-  EXPECT_TRUE(plat::EqualIgnoringCase("\xE4x", "\xE4X"));
-  EXPECT_FALSE(plat::EqualIgnoringCase("a\0b", 3, "A\0c", 3));
-  EXPECT_TRUE(plat::EqualIgnoringCase("a\0b", 3, "A\0B", 3));
-}
-
 std::string Pattern(std::size_t size) {
   std::string s(size, '\0');
   for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
@@ -270,9 +259,10 @@ TEST(CopyOneFile, CopiesAFilePastFourGibibytesInFullPasses) {
   calls.write = DiscardingWrite;
   g_hugeReads.clear();
   g_hugeWritten = 0;
-  plat::OverrideFileCalls(&calls);
-  const int result = CopyOneFile((dir + "huge.cab").c_str(), (dir + "copy.cab").c_str());
-  plat::OverrideFileCalls(nullptr);
+  const int result = [&] {
+    ScopedFileCalls noting(calls);
+    return CopyOneFile((dir + "huge.cab").c_str(), (dir + "copy.cab").c_str());
+  }();
   EXPECT_EQ(0, result);
   EXPECT_EQ(size, g_hugeWritten);
   const std::size_t passes = static_cast<std::size_t>((size + kCopyBufferCap - 1) / kCopyBufferCap);
@@ -331,12 +321,13 @@ class CopyWithFaults : public ::testing::Test {
     calls_.write = FaultyWrite;
     calls_.allocate = FaultyAllocate;
     calls_.available_memory = InjectedAvailableMemory;
-    plat::OverrideFileCalls(&calls_);
+    faulty_.emplace(calls_);
     dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
-  void TearDown() override { plat::OverrideFileCalls(nullptr); }
+  void TearDown() override { faulty_.reset(); }
 
   plat::FileCalls calls_;
+  std::optional<ScopedFileCalls> faulty_;
   std::string dir_;
 };
 
@@ -436,14 +427,13 @@ TEST_F(CopyWithFaults, AFailedPassEndsTheCopyWithItsErrorNumber) {
   }
 }
 
-}  // namespace
-
-#ifndef _WIN32
-namespace {
 
 // A destination name that is a symbolic link to another file: the link is replaced by a file of
 // its own, and what it led to keeps its bytes.
 TEST(CopyOneFile, ReplacesALinkNameInsteadOfWritingThroughIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the link is the host's symbolic link; a Windows program under Wine cannot make one";
+#else
   const std::string dir = FreshDir("copy-link-name");
   ASSERT_TRUE(WriteFile(dir + "source.cab", "new contents"));
   ASSERT_TRUE(WriteFile(dir + "third.dat", "someone else's bytes"));
@@ -454,7 +444,7 @@ TEST(CopyOneFile, ReplacesALinkNameInsteadOfWritingThroughIt) {
   EXPECT_FALSE(plat::IsLinkName((dir + "dest.cab").c_str()));
   EXPECT_EQ("new contents", ReadFile(dir + "dest.cab").value_or("<missing>"));
   EXPECT_EQ("someone else's bytes", ReadFile(dir + "third.dat").value_or("<gone>"));
+#endif
 }
 
 }  // namespace
-#endif

@@ -9,9 +9,9 @@
 
 #include "fuzz/manifest_checks.h"
 #include "fuzz/profile_calls.h"
-#include "setupext/image_reader.h"
 #include "platform/directory.h"
-#include "standins/sample_medium.h"
+#include "setupext/image_reader.h"
+#include "support/paths.h"
 #include "tests/unit/test_support.h"
 
 using namespace testing_support;
@@ -29,7 +29,7 @@ std::vector<std::string> InputsOf(const std::string& dir) {
 }
 
 TEST(ImageFuzzRegressions, EveryInputKeepsTheReadersPromises) {
-  const std::string dir = std::string(OwnBinDirectory()) + "fuzz-regressions\\image\\";
+  const std::string dir = std::string(support::OwnBinDirectory()) + "fuzz-regressions\\image\\";
   const std::vector<std::string> inputs = InputsOf(dir);
   ASSERT_FALSE(inputs.empty()) << "no inputs in " << dir;
   const std::string work = FreshDir("image-regressions");
@@ -49,7 +49,7 @@ TEST(ImageFuzzRegressions, EveryInputKeepsTheReadersPromises) {
 }
 
 TEST(ProfileFuzzRegressions, EveryInputKeepsTheCallersPromises) {
-  const std::string dir = std::string(OwnBinDirectory()) + "fuzz-regressions\\profile\\";
+  const std::string dir = std::string(support::OwnBinDirectory()) + "fuzz-regressions\\profile\\";
   const std::vector<std::string> inputs = InputsOf(dir);
   ASSERT_FALSE(inputs.empty()) << "no inputs in " << dir;
   int n = 0;

@@ -12,7 +12,7 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "setupext/image_reader.h"
-#include "standins/sample_medium.h"
+#include "support/paths.h"
 #include "tests/unit/test_support.h"
 
 using namespace testing_support;
@@ -23,7 +23,7 @@ const char kManifestBytes[] =
     "README4.TXT\0" "\\BIN\0" "QVCORE40.DLL\0" "\\bin\0" "ctl3d32.dll\0" "\\KNOWBASE\0" "QX100.QKB\0";  // + "\0"
 const char kUnterminatedBytes[] = "\\BIN\0" "QVCORE40.DLL\0" "QVUI40.DLL";                           // + "\0"
 
-std::string Image(const char* name) { return std::string(OwnBinDirectory()) + "images\\" + name; }
+std::string Image(const char* name) { return std::string(support::OwnBinDirectory()) + "images\\" + name; }
 
 std::string Bytes(const std::vector<unsigned char>& v) { return std::string(v.begin(), v.end()); }
 
@@ -287,9 +287,10 @@ TEST_F(ImageReader, LetsTheFileGoOnceRead) {
     const std::string renamed = dir_ + "renamed.exe";
     ASSERT_TRUE(WriteFile(path, c.bytes));
     opens = closes = 0;
-    plat::OverrideFileCalls(&calls);
-    const std::vector<unsigned char> manifest = ReadManifestResource(path.c_str());
-    plat::OverrideFileCalls(nullptr);
+    const std::vector<unsigned char> manifest = [&] {
+      ScopedFileCalls counting(calls);
+      return ReadManifestResource(path.c_str());
+    }();
     EXPECT_EQ(c.manifest, !manifest.empty());
     EXPECT_EQ(1, opens);
     EXPECT_EQ(opens, closes);
@@ -368,9 +369,10 @@ TEST_F(ImageReader, AFileCutShortWhileReadGivesTheManifestOrNone) {
     SCOPED_TRACE(readsBeforeCut);
     ASSERT_TRUE(WriteFile(path, original_));
     reads = 0;
-    plat::OverrideFileCalls(&calls);
-    const ManifestRead read = ReadManifestAt(path.c_str());
-    plat::OverrideFileCalls(nullptr);
+    const ManifestRead read = [&] {
+      ScopedFileCalls cutting(calls);
+      return ReadManifestAt(path.c_str());
+    }();
     EXPECT_NE(ManifestRead::kUnreadable, read.status);
     if (read.status == ManifestRead::kFound) {
       EXPECT_EQ(manifest, Bytes(read.bytes));

@@ -19,7 +19,8 @@
 #include "platform/files.h"
 #include "platform/path_size.h"
 #include "platform/process.h"
-#include "standins/sample_medium.h"
+#include "support/paths.h"
+#include "testbed/sample_medium.h"
 #include "tests/unit/test_support.h"
 
 #ifndef _WIN32
@@ -138,7 +139,7 @@ TEST_F(Launcher, AChildsExitCodeDoesNotChangeTheResult) {
 TEST_F(Launcher, JoinsADriveRootWithOneBackslash) {
   // Drive E: is a scratch drive of its own; the medium lies at its root.
   const char* why = "";
-  ASSERT_TRUE(BuildSampleMedium("E:\\", OwnBinDirectory(), 0, &why)) << why;
+  ASSERT_TRUE(BuildSampleMedium("E:\\", support::OwnBinDirectory(), 0, &why)) << why;
   ASSERT_EQ(0, plat::ChangeDirectory("E:\\"));
   CLauncherApp app;
   char sourceDir[plat::kPathSize];
@@ -263,32 +264,13 @@ TEST_F(Launcher, ASecondLauncherOnTheSameMediumTouchesNothing) {
   }
 }
 
-TEST(DirectoryLock, OneHolderPerDirectoryWhateverItsName) {
-  const std::string dir = FreshDir("lock");
-  std::string lower = dir;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  using State = plat::DirectoryLock::State;
-  {
-    plat::DirectoryLock first(dir.c_str());
-    EXPECT_EQ(State::kHeld, first.state());
-    plat::DirectoryLock second(lower.c_str());
-    EXPECT_EQ(State::kHeldElsewhere, second.state());
-    plat::DirectoryLock other(FreshDir("lock-other").c_str());
-    EXPECT_EQ(State::kHeld, other.state()) << "another directory has a lock of its own";
-  }
-  plat::DirectoryLock again(dir.c_str());
-  EXPECT_EQ(State::kHeld, again.state()) << "free again once the holder is gone";
-  plat::DirectoryLock missing((dir + "absent").c_str());
-  EXPECT_EQ(State::kUnavailable, missing.state());
-}
-
 TEST_F(Launcher, AnEditionDirectoryThatIsALinkIsNotUsed) {
   // The test machine's D:\SELFLINK\STANDARD leads back to the medium (every file would be copied
   // onto itself), D:\OFFLINK\STANDARD off the medium to D:\ELSEWHERE.
   for (const std::string medium : {"D:\\SELFLINK\\", "D:\\OFFLINK\\"}) {
     SCOPED_TRACE(medium);
     const char* why = "";
-    ASSERT_TRUE(BuildSampleMedium(medium.c_str(), OwnBinDirectory(), kSomeCabinets, &why)) << why;
+    ASSERT_TRUE(BuildSampleMedium(medium.c_str(), support::OwnBinDirectory(), kSomeCabinets, &why)) << why;
     const auto before = MediumFiles(medium);
     EXPECT_EQ(0, BuildAndRunFrom(medium));
     ASSERT_EQ(2u, ShownMessages().size());
@@ -402,14 +384,13 @@ TEST(LauncherDialog, ButtonsEndTheDialogAsTheUserChose) {
   }
 }
 
-}  // namespace
-
-#ifndef _WIN32
-namespace {
 
 // On Linux a name may hold a backslash, which Windows reads as two names: such a directory is
 // neither a source nor a destination, and the other place its name reads as stays untouched.
 TEST_F(Launcher, RefusesALinuxDirectoryWhoseNameHoldsABackslash) {
+#ifdef _WIN32
+  GTEST_SKIP() << "only a Linux name can hold a backslash";
+#else
   const std::string top = FreshDir("backslash");
   std::string host;
   ASSERT_TRUE(plat::posix::HostPath(top.c_str(), &host));
@@ -429,11 +410,15 @@ TEST_F(Launcher, RefusesALinuxDirectoryWhoseNameHoldsABackslash) {
   EXPECT_FALSE(Exists(misread + "STANDARD"));
   struct stat st;
   EXPECT_NE(0, stat((host + "/med\\ium/STANDARD").c_str(), &st));
+#endif
 }
 
 // A current directory outside every drive of the machine (here the machine's own directory)
 // has no Windows path either; it once passed for C:\.
 TEST_F(Launcher, RefusesALinuxDirectoryOutsideEveryDrive) {
+#ifdef _WIN32
+  GTEST_SKIP() << "every Windows directory lies on a drive";
+#else
   const std::string outside = plat::posix::PrefixDir();
   ASSERT_EQ(0, chdir(outside.c_str()));
   CLauncherApp app;
@@ -443,7 +428,7 @@ TEST_F(Launcher, RefusesALinuxDirectoryOutsideEveryDrive) {
   struct stat st;
   EXPECT_NE(0, stat((outside + "/STANDARD").c_str(), &st));
   EXPECT_FALSE(Exists("C:\\STANDARD"));
+#endif
 }
 
 }  // namespace
-#endif

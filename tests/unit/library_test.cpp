@@ -13,14 +13,14 @@
 #include "platform/path_size.h"
 #include "setupext/export_guard.h"
 #include "setupext/exports.h"
-#include "standins/sample_medium.h"
+#include "support/paths.h"
 #include "tests/unit/test_support.h"
 
 using namespace testing_support;
 
 namespace {
 
-const char* const kTarnModule = kTarnModuleFile;
+const char* const kTarnModule = kTarnModuleFile.c_str();
 
 using InstQvp = LibraryTest;
 
@@ -131,7 +131,7 @@ TEST_F(InstQvp, IsQuorvexRunningAsksOnlyThisProcessForTheSevenNames) {
   EXPECT_EQ(0, isRunning()) << "no module of the list is loaded yet";
 
   const std::string dir = FreshDir("running-check");
-  const std::string original = std::string(OwnBinDirectory()) + kTarnModule;
+  const std::string original = std::string(support::OwnBinDirectory()) + kTarnModule;
   const struct {
     const char* fileName;
     int expected;

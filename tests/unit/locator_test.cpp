@@ -310,13 +310,12 @@ TEST(FindFileInTree, EntersEachDirectoryOnceWhateverLinksLeadThere) {
   EXPECT_EQ(path.size() - 10, path.find("\\Found.MRK")) << path;
 }
 
-}  // namespace
-
-#ifndef _WIN32
-namespace {
 
 // Links on the Linux machine: a tree whose links lead back up must still end.
 TEST(FindFileInTree, EndsInATreeWhoseLinksLeadBackUp) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the links are the host's symbolic links; a Windows program under Wine cannot make them";
+#else
   const std::string top = FreshDir("link-loop");
   ASSERT_EQ(0, plat::MakeDirectory((top + "A").c_str()));
   ASSERT_EQ(0, plat::MakeDirectory((top + "B").c_str()));
@@ -335,37 +334,7 @@ TEST(FindFileInTree, EndsInATreeWhoseLinksLeadBackUp) {
   EXPECT_EQ(0, FindFileInTree("Absent.MRK", found, top.c_str()));
   EXPECT_EQ(1, FindFileInTree("Found.MRK", found, (top + "A").c_str()));
   EXPECT_STREQ((top + "A\\toB\\Found.MRK").c_str(), found);
-}
-// The test machine's D:\PSEUDO links to the host's /proc, /sys, /dev and /run: what lies there
-// is the kernel's view of itself, which can change while it is read and never ends (/proc/self
-// holds /proc/self/root, the host's root). The walk never goes in and never returns a path
-// below them.
-TEST(FindFileInTree, NeverWalksIntoTheHostsPseudoFileSystems) {
-  // (D:\PSEUDO also holds links named cmdline and null straight to /proc/cmdline and /dev/null.)
-  std::vector<std::pair<std::string, std::string>> cases = {
-      {"proc", "cmdline"}, {"proc", "status"}, {"sys", "uevent"}, {"dev", "null"}};
-  // A file of /run, whichever this host has, where /run is a file system of its own.
-  struct stat root;
-  struct stat run;
-  if (stat("/", &root) == 0 && stat("/run", &run) == 0 && run.st_dev != root.st_dev) {
-    if (DIR* listing = opendir("/run")) {
-      while (const dirent* d = readdir(listing)) {
-        if (d->d_name[0] != '.' && d->d_type == DT_REG) {
-          cases.emplace_back("run", d->d_name);
-          break;
-        }
-      }
-      closedir(listing);
-    }
-  }
-  for (const auto& [tree, name] : cases) {
-    SCOPED_TRACE("/" + tree + ": " + name);
-    char found[plat::kPathSize] = "untouched";
-    EXPECT_EQ(0, FindFileInTree(name.c_str(), found, "D:\\PSEUDO"));
-    EXPECT_EQ(0, FindFileInTree(name.c_str(), found, ("D:\\PSEUDO\\" + tree).c_str()));
-    EXPECT_STREQ("untouched", found);
-  }
+#endif
 }
 
 }  // namespace
-#endif

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "setupext/exports.h"
-#include "standins/sample_medium.h"
+#include "support/paths.h"
 #include "tests/unit/json.h"
 #include "tests/unit/test_support.h"
 
@@ -66,7 +66,7 @@ std::string TargetOf(const std::string& directory) {
 }
 
 TEST_F(Migration, CarriesTheSectionsAsTheScenariosSay) {
-  const auto text = ReadFile(std::string(OwnBinDirectory()) + "migration-scenarios.json");
+  const auto text = ReadFile(std::string(support::OwnBinDirectory()) + "migration-scenarios.json");
   ASSERT_TRUE(text.has_value());
   Json doc;
   size_t where = 0;

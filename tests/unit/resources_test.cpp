@@ -1,4 +1,5 @@
 // The Windows build's resources of SetupQVP.exe, read back from the built file as Windows reads
+#include "support/paths.h"
 // them. Windows only: the Linux build has no resource section.
 #include <windows.h>
 
@@ -8,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "standins/sample_medium.h"
 
 namespace {
 
 class SetupResources : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string path = std::string(OwnBinDirectory()) + "SetupQVP.exe";
+    const std::string path = std::string(support::OwnBinDirectory()) + "SetupQVP.exe";
     s_path = path;
     s_module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   }
@@ -223,7 +223,7 @@ TEST(VersionRecords, CarryTheirNumbersAndStrings) {
   };
   for (const VersionRecord& r : records) {
     SCOPED_TRACE(r.file);
-    const std::string path = std::string(OwnBinDirectory()) + r.file;
+    const std::string path = std::string(support::OwnBinDirectory()) + r.file;
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
     ASSERT_GT(size, 0u);

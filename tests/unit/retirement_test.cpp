@@ -30,7 +30,7 @@
 #include "setupext/image_reader.h"
 #include "setupext/post_install.h"
 #include "setupext/retirement.h"
-#include "standins/sample_medium.h"
+#include "support/paths.h"
 #include "tests/unit/test_support.h"
 
 #ifndef _WIN32
@@ -118,7 +118,7 @@ bool MakeFile(const std::string& path, const std::string& bytes = "file") {
 
 // An executable with the manifest given, or with none ("" takes the fixture without one).
 bool MakeProgram(const std::string& path, const std::string& manifest) {
-  const std::string images = std::string(OwnBinDirectory()) + "images\\";
+  const std::string images = std::string(support::OwnBinDirectory()) + "images\\";
   if (manifest.empty()) {
     const auto bytes = ReadFile(images + "no_manifest.exe");
     return bytes && MakeFile(path, *bytes);
@@ -583,7 +583,7 @@ TEST_F(Retirement, AResourceUnderAnotherLanguageFallsBackToTheBuiltInManifest) {
   Scenario s = kScenarios[0];
   s.name = "other-language";
   LayOut(s);
-  const auto bytes = ReadFile(std::string(OwnBinDirectory()) + "images\\other_language.exe");
+  const auto bytes = ReadFile(std::string(support::OwnBinDirectory()) + "images\\other_language.exe");
   ASSERT_TRUE(bytes.has_value());
   ASSERT_TRUE(WriteFile(install_ + "BIN\\QVP3x.EXE", *bytes));
   const RetirementPlan plan = PlanRetirement(install_.c_str());
@@ -713,7 +713,7 @@ TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
 // deleted (not even the retired main programs), the plan says why, and the rest of the
 // clean-up happens as always. Either line's current program withholds the deletions of both.
 TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
-  const std::string images = std::string(OwnBinDirectory()) + "images\\";
+  const std::string images = std::string(support::OwnBinDirectory()) + "images\\";
   const std::string placeholder = ReadFile(images + "placeholder.exe").value_or("");
   ASSERT_GT(placeholder.size(), 1024u);
   struct Row {

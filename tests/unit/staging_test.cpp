@@ -5,7 +5,8 @@
 
 #include "launcher/staging.h"
 #include "platform/files.h"
-#include "standins/sample_medium.h"
+#include "support/paths.h"
+#include "testbed/sample_medium.h"
 #include "tests/unit/test_support.h"
 
 using namespace testing_support;
@@ -181,7 +182,7 @@ TEST_F(Staging, RefusesAnEditionPathThatWouldNotFit) {
     const std::string source = base + std::string(c.length - base.size() - 1, c.result ? 'f' : 'x') + "\\";
     ASSERT_EQ(c.length, source.size());
     const char* why = "";
-    ASSERT_TRUE(BuildSampleMedium(source.c_str(), OwnBinDirectory(), 0, &why)) << why;
+    ASSERT_TRUE(BuildSampleMedium(source.c_str(), support::OwnBinDirectory(), 0, &why)) << why;
     ShownMessages().clear();
     EXPECT_EQ(c.result, StageEditionFiles(source.c_str(), "STANDARD", 1));
     if (c.result == 1) {

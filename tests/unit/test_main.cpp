@@ -16,9 +16,12 @@ void RecordMessage(const char* text, const char* caption, plat::MessageIcon icon
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  const std::string option = "--profile-cases=";
+  const std::string casesOption = "--profile-cases=";
+  const std::string readOnlyOption = "--read-only-cases=";
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]).rfind(option, 0) == 0) testing_support::SetProfileCasesPath(argv[i] + option.size());
+    const std::string arg = argv[i];
+    if (arg.rfind(casesOption, 0) == 0) testing_support::SetProfileCasesPath(arg.substr(casesOption.size()));
+    if (arg.rfind(readOnlyOption, 0) == 0) testing_support::SetReadOnlyCasesList(arg.substr(readOnlyOption.size()));
   }
   plat::SetMessageBoxHook(RecordMessage);
   // The same results whatever locale the tests run in; tests of UTF-8 terminals choose it.

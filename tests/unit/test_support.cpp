@@ -21,7 +21,9 @@
 #include "platform/files.h"
 #include "platform/path_size.h"
 #include "platform/process.h"
-#include "standins/sample_medium.h"
+#include "support/paths.h"
+#include "support/whole_file.h"
+#include "testbed/sample_medium.h"
 
 namespace testing_support {
 
@@ -52,11 +54,11 @@ std::string FreshDir(const std::string& name) {
 std::string MakeMediumIn(const std::string& name, unsigned cabinetMask) {
   const std::string dir = FreshDir(name);
   const char* why = "";
-  EXPECT_TRUE(BuildSampleMedium(dir.c_str(), OwnBinDirectory(), cabinetMask, &why)) << why;
+  EXPECT_TRUE(BuildSampleMedium(dir.c_str(), support::OwnBinDirectory(), cabinetMask, &why)) << why;
   return dir;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) { return WriteWholeFile(path, bytes); }
+bool WriteFile(const std::string& path, const std::string& bytes) { return support::WriteWholeFile(path, bytes); }
 
 bool MakeSparseFile(const std::string& path, unsigned long long size) {
   if (!WriteFile(path, "")) return false;
@@ -72,19 +74,7 @@ bool MakeSparseFile(const std::string& path, unsigned long long size) {
 #endif
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  const plat::FileCalls& io = plat::PlatformFileCalls();
-  int error = 0;
-  const int fd = io.open(path.c_str(), plat::OpenMode::kReadBinary, &error);
-  if (fd < 0) return std::nullopt;
-  std::string out;
-  char buffer[4096];
-  int n;
-  while ((n = io.read(fd, buffer, sizeof buffer, &error)) > 0) out.append(buffer, n);
-  io.close(fd);
-  if (n < 0) return std::nullopt;
-  return out;
-}
+std::optional<std::string> ReadFile(const std::string& path) { return support::ReadWholeFile(path); }
 
 bool Exists(const std::string& path) { return plat::PathExists(path.c_str()); }
 
@@ -112,7 +102,14 @@ std::optional<ChildRecord> ReadChildRecord(const std::string& dir) {
                      fields["answer"]};
 }
 
-bool ReadOnlyIgnoredHere() {
+namespace {
+
+std::string& ReadOnlyCasesList() {
+  static std::string path;
+  return path;
+}
+
+bool ReadOnlyAttributeIgnored() {
 #ifndef _WIN32
   return false;  // the Linux layer enforces the attribute itself, also for root
 #else
@@ -130,12 +127,32 @@ bool ReadOnlyIgnoredHere() {
 #endif
 }
 
+}  // namespace
+
+void SetReadOnlyCasesList(const std::string& path) {
+  ReadOnlyCasesList() = path;
+  support::WriteWholeFile(path, "");  // this run's list, not an earlier one's
+}
+
+bool ReadOnlyIgnoredHere() {
+  if (!ReadOnlyAttributeIgnored()) return false;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (test != nullptr && !ReadOnlyCasesList().empty()) {
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    const std::string listed = support::ReadWholeFile(ReadOnlyCasesList()).value_or("");
+    if (("\n" + listed).find("\n" + name + "\n") == std::string::npos) {
+      support::WriteWholeFile(ReadOnlyCasesList(), listed + name + "\n");
+    }
+  }
+  return true;
+}
+
 namespace {
 std::string g_profileCases;
 }
 
 const std::string& ProfileCasesPath() {
-  if (g_profileCases.empty()) g_profileCases = std::string(OwnBinDirectory()) + "profile-cases.json";
+  if (g_profileCases.empty()) g_profileCases = std::string(support::OwnBinDirectory()) + "profile-cases.json";
   return g_profileCases;
 }
 

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/held_directories.h"
 #include "platform/modules.h"
 #include "platform/ui.h"
+#include "support/paths.h"
 
 namespace testing_support {
 
@@ -40,19 +43,14 @@ std::optional<ChildRecord> ReadChildRecord(const std::string& dir);
 
 // The library under test, by the file name the installer engine loads it by; and a module of
 // no use but its name, for the running check.
-#ifdef _WIN32
-inline constexpr char kLibraryFile[] = "InstQVP.dll";
-inline constexpr char kTarnModuleFile[] = "TarnModule.dll";
-#else
-inline constexpr char kLibraryFile[] = "InstQVP.so";
-inline constexpr char kTarnModuleFile[] = "TarnModule.so";
-#endif
+inline const std::string kLibraryFile = std::string("InstQVP") + support::kModuleSuffix;
+inline const std::string kTarnModuleFile = std::string("TarnModule") + support::kModuleSuffix;
 
 // Tests of InstQVP as the installer engine calls it: the library loaded by its file name once for
 // the suite, its exports bound by their plain names.
 class LibraryTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { s_library = plat::LoadModule(kLibraryFile); }
+  static void SetUpTestSuite() { s_library = plat::LoadModule(kLibraryFile.c_str()); }
   static void TearDownTestSuite() {
     if (s_library != nullptr) plat::UnloadModule(s_library);
     s_library = nullptr;
@@ -64,8 +62,25 @@ class LibraryTest : public ::testing::Test {
   static inline void* s_library = nullptr;
 };
 
-// True where the host lets a program write a read-only file (Wine run as root does).
+// The platform's file or directory calls routed through a test's table while this lives; the
+// platform's own again when it goes, also when an assertion ends the test early.
+template <class Calls, void (*Install)(const Calls*)>
+class ScopedCalls {
+ public:
+  explicit ScopedCalls(const Calls& calls) { Install(&calls); }
+  ~ScopedCalls() { Install(nullptr); }
+  ScopedCalls(const ScopedCalls&) = delete;
+  ScopedCalls& operator=(const ScopedCalls&) = delete;
+};
+using ScopedFileCalls = ScopedCalls<plat::FileCalls, plat::OverrideFileCalls>;
+using ScopedDirectoryCalls = ScopedCalls<plat::DirectoryCalls, plat::OverrideDirectoryCalls>;
+
+// True where the host lets a program write a read-only file (Wine run as root does). A test that
+// asks is labelled as one to run again where the attribute holds: its name goes to the list
+// SetReadOnlyCasesList named (--read-only-cases=PATH), which the unprivileged run takes as its
+// filter.
 bool ReadOnlyIgnoredHere();
+void SetReadOnlyCasesList(const std::string& path);
 
 // The profile behaviour vectors: --profile-cases=PATH on the command line, or the recorded ones
 // the build puts beside the test program.

@@ -1,0 +1,314 @@
+// The stand-in installer engine of the Linux medium (SETUP.EXE there): takes the steps of the
+// installation's description (SETUP.INS beside it) as the NSIS installer of the Windows medium
+// does, loads the setup library by file name, binds its exports by plain name, and reports each
+// call and its result on the console and in SETUP.LOG beside it.
+//   SETUP.EXE [/SMS] [/S]
+// Exit codes: 0 installed, 1 refused (the package is running, or another Setup is), 2 a damaged
+// or missing cabinet or setup script, 3 anything else that stopped it. QVP_ENGINE_PRELOAD may
+// name a module (a Windows path) loaded before the first step: a module of the package already
+// in the engine's process, for tests.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/file_utils.h"
+#include "installer/cabinet.h"
+#include "installer/install_description.h"
+#include "platform/directory_lock.h"
+#include "platform/files.h"
+#include "platform/modules.h"
+#include "platform/path_size.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "setupext/exports.h"
+#include "setupext/manifest_walk.h"
+#include "support/whole_file.h"
+
+namespace {
+
+enum ExitCode { kInstalled = 0, kRefused = 1, kBadMedium = 2, kStopped = 3 };
+
+const char kNothingChanged[] = " Nothing on this computer has been changed.";
+
+class Engine {
+ public:
+  explicit Engine(std::string mediumDir) : m_medium(std::move(mediumDir)) {}
+  ~Engine() { UnloadLibrary(); }
+
+  int Run();
+
+ private:
+  void Report(const std::string& line);
+  int Stop(int code, const std::string& message);
+  std::string Medium(const std::string& name) const { return m_medium + name; }
+  int CheckCabinets();
+  int LoadLibrary();
+  int ShowString(const InstallStep& step);
+  int RefuseIfRunning(const InstallStep& step);
+  // GetString: the library's string id, reported; "" when it has none.
+  std::string LibraryString(const InstallStep& step);
+  int FindInstallation(const InstallStep& step);
+  int Unpack();
+  int UpdateSettings();
+  int RestoreInfo(const InstallStep& step);
+  void UnloadLibrary();
+
+  std::string m_medium;  // the engine's directory, with a trailing backslash
+  InstallDescription m_description;
+  std::vector<std::vector<CabinetFile>> m_cabinetFiles;  // of m_description.cabinets
+  std::vector<CabinetFile> m_libraryFiles;
+  std::string m_libraryDir;
+  void* m_library = nullptr;
+  FindQuorvexCall m_findQuorvex = nullptr;
+  IsQuorvexInDirectoryCall m_isQuorvexInDirectory = nullptr;
+  IsQuorvexRunningCall m_isQuorvexRunning = nullptr;
+  GetStringCall m_getString = nullptr;
+  DoUpdateCall m_doUpdate = nullptr;
+  DoRestoreInfoCall m_doRestoreInfo = nullptr;
+  std::string m_installDir;
+  std::string m_log;
+  bool m_logRead = false;
+};
+
+void Engine::Report(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  // Appended to what earlier runs wrote; a medium that cannot be written (a CD) keeps no log.
+  if (!m_logRead) {
+    m_logRead = true;
+    plat::FileView view{nullptr, 0, nullptr};
+    if (plat::Files().map_whole_file(Medium("SETUP.LOG").c_str(), &view)) {
+      m_log.assign(reinterpret_cast<const char*>(view.bytes), view.size);
+      plat::Files().unmap(&view);
+    }
+  }
+  m_log += line + "\r\n";
+  if (!plat::IsLinkName(Medium("SETUP.LOG").c_str())) support::WriteWholeFile(Medium("SETUP.LOG"), m_log);
+}
+
+int Engine::Stop(int code, const std::string& message) {
+  Report("Setup stopped: " + message);
+  return code;
+}
+
+int Engine::CheckCabinets() {
+  std::vector<std::string> names{m_description.libraryCabinet};
+  names.insert(names.end(), m_description.cabinets.begin(), m_description.cabinets.end());
+  m_cabinetFiles.assign(m_description.cabinets.size(), {});
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::vector<CabinetFile>& files = i == 0 ? m_libraryFiles : m_cabinetFiles[i - 1];
+    std::string fault;
+    // Whole, and holding what the setup script lists for it: no more, no less.
+    if (!CheckCabinetForDescription(m_description, Medium(names[i]), &files, &fault)) {
+      Report("check " + names[i] + ": " + fault);
+      return Stop(kBadMedium, "the cabinet " + names[i] + " on the installation medium is " + fault + "." + kNothingChanged);
+    }
+    Report("check " + names[i] + ": " + std::to_string(files.size()) + " files, whole");
+  }
+  return kInstalled;
+}
+
+int Engine::LoadLibrary() {
+  char windows[plat::kPathSize];
+  if (!plat::WindowsDirectory(windows, sizeof windows)) return Stop(kStopped, "no Windows directory.");
+  // A directory of this engine's own: made fresh, so that a second engine running at the same
+  // time neither shares nor removes it.
+  const std::string temp = std::string(windows) + "\\TEMP";
+  plat::MakeDirectory(temp.c_str());
+  for (int n = 0; n < 10000 && m_libraryDir.empty(); ++n) {
+    const std::string dir = temp + "\\QVP" + std::to_string(n) + ".TMP";
+    if (plat::MakeDirectory(dir.c_str()) == 0) m_libraryDir = dir;
+  }
+  if (m_libraryDir.empty()) return Stop(kStopped, "no directory of its own in " + temp + "." + kNothingChanged);
+  std::string fault;
+  if (!UnpackCabinet(Medium(m_description.libraryCabinet).c_str(), m_libraryFiles, m_libraryDir.c_str(), nullptr, &fault)) {
+    return Stop(kStopped, fault + "." + kNothingChanged);
+  }
+  // By file name, as LoadLibrary takes a name without an extension.
+  const std::string library = m_libraryDir + "\\" + m_description.libraryName + ".DLL";
+  m_library = plat::LoadModule(library.c_str());
+  if (m_library == nullptr) return Stop(kStopped, "cannot load " + library + "." + kNothingChanged);
+  m_findQuorvex = reinterpret_cast<FindQuorvexCall>(plat::ModuleExport(m_library, "FindQuorvex"));
+  m_isQuorvexInDirectory = reinterpret_cast<IsQuorvexInDirectoryCall>(plat::ModuleExport(m_library, "IsQuorvexInDirectory"));
+  m_isQuorvexRunning = reinterpret_cast<IsQuorvexRunningCall>(plat::ModuleExport(m_library, "IsQuorvexRunning"));
+  m_getString = reinterpret_cast<GetStringCall>(plat::ModuleExport(m_library, "GetString"));
+  m_doUpdate = reinterpret_cast<DoUpdateCall>(plat::ModuleExport(m_library, "DoUpdate"));
+  m_doRestoreInfo = reinterpret_cast<DoRestoreInfoCall>(plat::ModuleExport(m_library, "DoRestoreInfo"));
+  if (!m_findQuorvex || !m_isQuorvexInDirectory || !m_isQuorvexRunning || !m_getString || !m_doUpdate || !m_doRestoreInfo) {
+    return Stop(kStopped, library + " lacks an export." + kNothingChanged);
+  }
+  Report("load " + m_description.libraryName + ": bound by plain name");
+  return kInstalled;
+}
+
+void Engine::UnloadLibrary() {
+  if (m_library != nullptr) plat::UnloadModule(m_library);
+  m_library = nullptr;
+  if (m_libraryDir.empty()) return;
+  for (const CabinetFile& file : m_libraryFiles) plat::DeleteFileAt((m_libraryDir + "\\" + file.name).c_str());
+  plat::RemoveDirectoryAt(m_libraryDir.c_str());
+  m_libraryDir.clear();
+}
+
+std::string Engine::LibraryString(const InstallStep& step) {
+  const std::string id = step.arguments.empty() ? "0" : step.arguments[0];
+  char text[256] = "";
+  const int length = m_getString(std::atoi(id.c_str()), text);
+  Report("GetString(" + id + ") = " + std::to_string(length));
+  return text;
+}
+
+int Engine::ShowString(const InstallStep& step) {
+  std::printf("%s\n", LibraryString(step).c_str());
+  return kInstalled;
+}
+
+int Engine::RefuseIfRunning(const InstallStep& step) {
+  const int running = m_isQuorvexRunning();
+  Report("IsQuorvexRunning() = " + std::to_string(running));
+  if (running == 0) return kInstalled;
+  const std::string message = LibraryString(step);
+  return Stop(kRefused, message.empty() ? "the package is running." : message);
+}
+
+int Engine::FindInstallation(const InstallStep& step) {
+  if (step.arguments.empty()) return Stop(kStopped, "find-installation names no directory.");
+  char found[plat::kPathSize] = "";
+  const int result = m_findQuorvex(found);
+  Report("FindQuorvex() = " + std::to_string(result) + (result != 0 ? " \"" + std::string(found) + "\"" : ""));
+  std::string dir;
+  if (result != 0) {
+    dir = found;
+  } else {
+    for (const std::string& candidate : step.arguments) {
+      const int in = m_isQuorvexInDirectory(candidate.c_str());
+      Report("IsQuorvexInDirectory(\"" + candidate + "\") = " + std::to_string(in));
+      if (in != 0) {
+        dir = candidate;
+        break;
+      }
+    }
+  }
+  if (dir.empty()) {
+    dir = step.arguments[0];
+    Report("no installation found: a new one");
+  }
+  // One spelling, as both engines give it: no trailing backslash but on a drive's root.
+  if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+  m_installDir = dir;
+  Report("installation directory: " + m_installDir);
+  return kInstalled;
+}
+
+int Engine::Unpack() {
+  std::vector<CabinetFile> all;
+  for (const auto& files : m_cabinetFiles) all.insert(all.end(), files.begin(), files.end());
+  std::string fault;
+  // Every file's place first: nothing is written unless all of them can be.
+  if (!CheckUnpackTargets(all, m_installDir.c_str(), &fault)) {
+    Report("targets in " + m_installDir + ": " + fault);
+    return Stop(kStopped, "cannot install in " + m_installDir + ": " + fault + "." + kNothingChanged);
+  }
+  Report("targets in " + m_installDir + ": " + std::to_string(all.size()) + " files, none in the way");
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < m_description.cabinets.size(); ++i) {
+    const std::string& name = m_description.cabinets[i];
+    // Checked again just before: a cabinet changed since the first check is told before any of
+    // its files is written.
+    std::vector<CabinetFile>& files = m_cabinetFiles[i];
+    const bool ok = CheckCabinetForDescription(m_description, Medium(name), &files, &fault) &&
+                    UnpackCabinet(Medium(name).c_str(), files, m_installDir.c_str(),
+                                  [&](const CabinetFile& file) {
+                                    ++done;
+                                    std::printf("  [%3u%%] %s\n", static_cast<unsigned>(done * 100 / all.size()),
+                                                Printable(file.name).c_str());
+                                  },
+                                  &fault);
+    if (!ok) {
+      return Stop(kStopped, "unpacking " + name + ": " + fault + ". The installation in " + m_installDir +
+                                " is incomplete: start Setup again.");
+    }
+    Report("unpack " + name + ": " + std::to_string(m_cabinetFiles[i].size()) + " files");
+  }
+  return kInstalled;
+}
+
+int Engine::UpdateSettings() {
+  char windows[plat::kPathSize];
+  if (!plat::WindowsDirectory(windows, sizeof windows)) return Stop(kStopped, "no Windows directory.");
+  const int result = m_doUpdate(windows);
+  Report("DoUpdate(\"" + std::string(windows) + "\") = " + std::to_string(result));
+  return kInstalled;
+}
+
+int Engine::RestoreInfo(const InstallStep& step) {
+  const int registerSamples = step.arguments.empty() ? 0 : std::atoi(step.arguments[0].c_str());
+  std::string medium = m_medium;
+  if (medium.size() > 3) medium.pop_back();
+  const int result = m_doRestoreInfo(medium.c_str(), m_installDir.c_str(), registerSamples);
+  Report("DoRestoreInfo(\"" + medium + "\", \"" + m_installDir + "\", " + std::to_string(registerSamples) +
+         ") = " + std::to_string(result));
+  return kInstalled;
+}
+
+int Engine::Run() {
+  std::string fault;
+  if (!ReadInstallDescription(Medium("SETUP.INS").c_str(), &m_description, &fault)) {
+    return Stop(kBadMedium, "SETUP.INS: " + fault + "." + kNothingChanged);
+  }
+  Report(m_description.title);
+  // One Setup at a time on a machine: a lock on the Windows directory, which the system
+  // releases however this process ends.
+  char windows[plat::kPathSize];
+  if (!plat::WindowsDirectory(windows, sizeof windows)) return Stop(kStopped, "no Windows directory.");
+  plat::DirectoryLock lock(windows);
+  if (lock.state() == plat::DirectoryLock::State::kHeldElsewhere) {
+    return Stop(kRefused, std::string("another Setup is running on this computer.") + kNothingChanged);
+  }
+  if (const char* preload = std::getenv("QVP_ENGINE_PRELOAD")) plat::LoadModule(preload);
+  // The description was refused unless its steps are of known kinds and in an order that has
+  // the cabinets checked, the library loaded and the installation found before they are used.
+  for (const InstallStep& step : m_description.steps) {
+    int code;
+    if (step.what == "check-cabinets") {
+      code = CheckCabinets();
+    } else if (step.what == "load-library") {
+      code = LoadLibrary();
+    } else if (step.what == "show-string") {
+      code = ShowString(step);
+    } else if (step.what == "refuse-if-running") {
+      code = RefuseIfRunning(step);
+    } else if (step.what == "find-installation") {
+      code = FindInstallation(step);
+    } else if (step.what == "unpack") {
+      code = Unpack();
+    } else if (step.what == "update-settings") {
+      code = UpdateSettings();
+    } else if (step.what == "restore-info") {
+      code = RestoreInfo(step);
+    } else {
+      code = Stop(kStopped, "SETUP.INS has a step of no known kind: " + step.what + ".");
+    }
+    if (code != kInstalled) return code;
+  }
+  Report("Setup has finished.");
+  return kInstalled;
+}
+
+}  // namespace
+
+int main() {
+  char self[plat::kPathSize] = "";
+  if (!plat::OwnProgramPath(self, sizeof self)) {
+    std::fprintf(stderr, "Setup cannot tell where it was started from.\n");
+    return kStopped;
+  }
+  // The description and the cabinets lie beside the program.
+  std::string medium = self;
+  const std::size_t cut = medium.find_last_of("\\/");
+  medium.erase(cut == std::string::npos ? 0 : cut + 1);
+  Engine engine(medium);
+  return engine.Run();
+}
