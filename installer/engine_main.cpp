@@ -24,6 +24,7 @@
 #include "platform/profile.h"
 #include "setupext/exports.h"
 #include "setupext/manifest_walk.h"
+#include "support/paths.h"
 #include "support/whole_file.h"
 
 namespace {
@@ -306,9 +307,6 @@ int main() {
     return kStopped;
   }
   // The description and the cabinets lie beside the program.
-  std::string medium = self;
-  const std::size_t cut = medium.find_last_of("\\/");
-  medium.erase(cut == std::string::npos ? 0 : cut + 1);
-  Engine engine(medium);
+  Engine engine(support::DirectoryOf(self));
   return engine.Run();
 }

@@ -108,8 +108,8 @@ std::string SampleBytes(const std::string& version, const std::string& path) {
 }
 
 bool WriteFileMakingDirectories(const std::string& path, const std::string& bytes) {
-  const std::size_t cut = path.rfind('\\');
-  return (cut == std::string::npos || MakeDirectories(path.substr(0, cut))) && support::WriteWholeFile(path, bytes);
+  const std::string dir = support::DirectoryOf(path);
+  return (dir.empty() || MakeDirectories(dir.substr(0, dir.size() - 1))) && support::WriteWholeFile(path, bytes);
 }
 
 // The old version's files, relative to its directory: its built-in manifest, its main
@@ -251,7 +251,7 @@ bool BuildUpgradeMedium(const char* directory, const char* binDir, const char* e
       if (file.cabinet != cabinet || !file.packed) continue;
       std::string source;
       if (file.built) {
-        source = Join(Join(bin, "payload"), file.path.substr(file.path.rfind('\\') + 1));
+        source = Join(Join(bin, "payload"), support::BaseName(file.path));
       } else {
         source = Join(scratch, file.path);
         if (!WriteFileMakingDirectories(source, SampleBytes("Quorvex32-Programming 4", file.path))) {
