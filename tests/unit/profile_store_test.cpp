@@ -1,8 +1,20 @@
 // The Linux profile store against what a user's disk may hold: a FIFO or a device under an INI
 // file's name, a file that is a link or has other names, its owner, mode and attributes, a
-// umask, a time of last change in the future, and temporaries a killed rewrite left. (Windows
-// has its own profile functions; these are the Linux layer's promises.)
+// umask, a time of last change in the future, temporaries a killed rewrite left, and file calls
+// that fail part way. (Windows has its own profile functions; these are the Linux layer's
+// promises.)
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "tests/unit/test_support.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -14,18 +26,15 @@
 #include <chrono>
 #include <ctime>
 #include <future>
-#include <string>
 #include <thread>
 
-#include "platform/directory.h"
-#include "platform/files.h"
 #include "platform/posix/machine.h"
 #include "platform/posix/profile_stats.h"
-#include "platform/profile.h"
-#include "tests/unit/test_support.h"
+#endif
 
 using namespace testing_support;
 
+#ifndef _WIN32
 namespace {
 
 std::string Host(const std::string& path) {
@@ -160,3 +169,175 @@ TEST(ProfileStore, AFileDatedInTheFutureIsParsedOnce) {
 
 }  // namespace
 #endif
+
+namespace {
+
+// The file calls of a rewrite, one of them failing: which, and after how many calls of its kind.
+// Reads and writes pass 16 bytes at most, so that a file takes several of each.
+struct Fault {
+  const char* call;
+  int after;
+};
+Fault g_fault;
+int g_calls = 0;
+bool g_fired = false;
+
+bool Fails(const char* call) {
+  if (std::strcmp(call, g_fault.call) != 0 || g_calls++ != g_fault.after) return false;
+  g_fired = true;
+  return true;
+}
+int OpenOrFail(const char* path, plat::OpenMode mode, int* error) {
+  if (Fails("open")) {
+    *error = plat::kErrIo;
+    return -1;
+  }
+  return plat::PlatformFileCalls().open(path, mode, error);
+}
+int ReadOrFail(int handle, void* buffer, unsigned count, int* error) {
+  if (Fails("read")) {
+    *error = plat::kErrIo;
+    return -1;
+  }
+  return plat::PlatformFileCalls().read(handle, buffer, count < 16 ? count : 16, error);
+}
+int WriteOrFail(int handle, const void* buffer, unsigned count, int* error) {
+  if (Fails("write")) {
+    *error = plat::kErrNoSpace;
+    return -1;
+  }
+  return plat::PlatformFileCalls().write(handle, buffer, count < 16 ? count : 16, error);
+}
+int FlushOrFail(int handle) { return Fails("flush") ? plat::kErrIo : plat::PlatformFileCalls().flush(handle); }
+bool RenameOrFail(const char* from, const char* to) {
+  return !Fails("rename") && plat::PlatformFileCalls().rename(from, to);
+}
+
+class FailingFileCalls {
+ public:
+  explicit FailingFileCalls(Fault fault) : m_calls(plat::PlatformFileCalls()) {
+    g_fault = fault;
+    g_calls = 0;
+    g_fired = false;
+    m_calls.open = OpenOrFail;
+    m_calls.read = ReadOrFail;
+    m_calls.write = WriteOrFail;
+    m_calls.flush = FlushOrFail;
+    m_calls.rename = RenameOrFail;
+    plat::OverrideFileCalls(&m_calls);
+  }
+  ~FailingFileCalls() { plat::OverrideFileCalls(nullptr); }
+  FailingFileCalls(const FailingFileCalls&) = delete;
+  FailingFileCalls& operator=(const FailingFileCalls&) = delete;
+
+ private:
+  plat::FileCalls m_calls;
+};
+
+std::vector<std::string> Listed(const std::string& dir) {
+  std::vector<std::string> names;
+  plat::DirectoryListing listing((dir + "*.*").c_str());
+  plat::DirectoryEntry entry;
+  while (listing.Next(&entry)) {
+    if (std::strcmp(entry.name, ".") != 0 && std::strcmp(entry.name, "..") != 0) names.push_back(entry.name);
+  }
+  return names;
+}
+
+// A write, or a batch, whose file call fails part way: the file keeps every byte it had, no
+// temporary stays beside it, the failure is reported, and reads give the file as it is.
+TEST(ProfileStore, AFailedFileCallLeavesTheFileAsItWas) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows build's profile functions are Windows' own and make no file calls of ours";
+#endif
+  const Fault faults[] = {
+      {"open", 0},  // the file, read before it is written
+      {"open", 1},  // the temporary
+      {"read", 0},   {"read", 3},  {"write", 0}, {"write", 4}, {"flush", 0}, {"rename", 0},
+  };
+  std::string before = "[S]\r\n";
+  for (int i = 0; i < 8; ++i) before += "key" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+  int n = 0;
+  for (const Fault& fault : faults) {
+    for (const bool batched : {false, true}) {
+      SCOPED_TRACE(std::string(fault.call) + " " + std::to_string(fault.after) + (batched ? " in a batch" : ""));
+      const std::string dir = FreshDir("profile-faults-" + std::to_string(n++));
+      const std::string file = dir + "QV400.INI";
+      ASSERT_TRUE(WriteFile(file, before));
+      bool written = false;
+      bool ended = true;
+      bool failedBeforeTheEnd = false;
+      {
+        FailingFileCalls failing(fault);
+        if (batched) {
+          plat::ProfileWriteBatch batch(file.c_str());
+          written = plat::WriteProfileValue("S", "key3", "changed", file.c_str()) &&
+                    plat::WriteProfileValue("T", "new", "1", file.c_str());
+          failedBeforeTheEnd = g_fired;
+          ended = batch.End();
+        } else {
+          written = plat::WriteProfileValue("S", "key3", "changed", file.c_str());
+          failedBeforeTheEnd = g_fired;
+        }
+        ASSERT_TRUE(g_fired) << "the call to fail was never made";
+      }
+      // A read that fails refuses the writes; a rewrite that fails fails the write, or the batch's end.
+      EXPECT_FALSE(written && ended);
+      if (batched) {
+        EXPECT_EQ(failedBeforeTheEnd, !written);
+      }
+      EXPECT_EQ(before, ReadFile(file).value_or("<gone>"));
+      EXPECT_EQ(std::vector<std::string>{"QV400.INI"}, Listed(dir));
+      char value[32];
+      plat::GetProfileValue("S", "key3", "", value, sizeof value, file.c_str());
+      EXPECT_STREQ("value 3", value);
+    }
+  }
+}
+
+// The file calls reach the machine's drives only: a link leading outside all of them is not
+// written through, and what it leads to keeps its bytes.
+TEST(ProfileStore, ALinkLeadingOutsideTheDrivesIsNotWrittenThrough) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows' own profile functions decide where a link leads";
+#else
+  // The machine's own directory holds the drives' directories but lies on none of them.
+  const std::string outside = plat::posix::PrefixDir() + "/outside-profile";
+  mkdir(outside.c_str(), 0755);
+  const std::string real = outside + "/OUT.INI";
+  const std::string before = "[S]\r\nk=old\r\n";
+  const auto bytesOutside = [&real] {
+    std::string bytes;
+    if (FILE* in = std::fopen(real.c_str(), "rb")) {
+      for (int c; (c = std::fgetc(in)) != EOF;) bytes += static_cast<char>(c);
+      std::fclose(in);
+    }
+    return bytes;
+  };
+  FILE* out = std::fopen(real.c_str(), "wb");
+  ASSERT_NE(nullptr, out);
+  std::fputs(before.c_str(), out);
+  std::fclose(out);
+  const std::string dir = FreshDir("profile-outside");
+  std::string dirHost;
+  ASSERT_TRUE(plat::posix::HostPath(dir.c_str(), &dirHost));
+  ASSERT_EQ(0, symlink(real.c_str(), (dirHost + "/LINKED.INI").c_str()));
+  const std::string file = dir + "LINKED.INI";
+
+  EXPECT_FALSE(plat::WriteProfileValue("S", "k", "new", file.c_str()));
+  EXPECT_EQ(5ul, plat::LastError());
+  {
+    plat::ProfileWriteBatch batch(file.c_str());
+    EXPECT_FALSE(plat::WriteProfileValue("S", "k", "new", file.c_str()));
+    EXPECT_TRUE(batch.End());
+  }
+  char value[16];
+  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
+  EXPECT_STREQ("old", value) << "read through the link";
+  EXPECT_EQ(before, bytesOutside());
+  EXPECT_TRUE(plat::IsLinkName(file.c_str()));
+  EXPECT_EQ(std::vector<std::string>{"LINKED.INI"}, Listed(dir));
+#endif
+}
+
+}  // namespace
