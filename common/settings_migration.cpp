@@ -54,8 +54,9 @@ int CarryIniSection(const char* targetPath, const char* section, char* keyList, 
     // A name the list cut short is dropped: it would create a key that never existed.
     ReadKeyList(section, "", keyList, kKeyListSize, versionFiles[version]);
     if (keyList[0] == '\0') continue;
-    // The section reaches the target whole or not at all, in one rewrite of the file (but where
-    // Windows writes a read-only file, a link or a file with other names in place).
+    // The section reaches the target whole or not at all: one batch, whose new file takes the
+    // target's name in one step at its end (but Windows writes a read-only or linked target in
+    // place, key by key).
     plat::ProfileWriteBatch batch(targetPath);
     for (const char* key = keyList; *key != '\0'; key = NextKey(key)) {
       char value[kValueSize];

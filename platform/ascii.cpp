@@ -23,6 +23,11 @@ void UpperCaseInPlace(char* text) {
   for (; *text != '\0'; ++text) *text = AsciiUpper(*text);
 }
 
+std::string UpperCased(std::string text) {
+  for (char& c : text) c = AsciiUpper(c);
+  return text;
+}
+
 int CompareNames(const std::string& a, const std::string& b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   bool trail = false;  // the bytes so far are equal, so a trail byte stands at the same place in both

@@ -21,8 +21,9 @@ bool EqualIgnoringCase(const char* a, const char* b);
 // The same for counted strings (which may hold zeros).
 bool EqualIgnoringCase(const char* a, unsigned long aLength, const char* b, unsigned long bLength);
 
-// Turns the letters a to z of a string into upper case, in place.
+// Turns the letters a to z of a string into upper case, in place; or gives a copy so turned.
 void UpperCaseInPlace(char* text);
+std::string UpperCased(std::string text);
 
 // Orders two names as file names compare, letters A to Z folded to lower case, with each
 // double-byte character of the ANSI code page taken whole: its trail byte is no letter and no

@@ -20,4 +20,6 @@ void OverrideDirectoryCalls(const DirectoryCalls* calls) { g_directoryOverride =
 
 bool DeleteFileAt(const char* path) { return Files().remove(path); }
 
+bool MoveFileOver(const char* from, const char* to) { return Files().rename(from, to); }
+
 }  // namespace plat

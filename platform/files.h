@@ -24,6 +24,8 @@ enum class OpenMode {
   kCreateNewBinary,     // write only, must not exist yet, read/write permission
   kTruncateBinary,      // write only, existing file cut to length zero
   kWriteExistingBinary, // write only, existing file left as it is
+  kCreateNewPrivateBinary,  // as kCreateNewBinary, but only its owner may open it (a temporary
+                            // whose permissions are set once it is written)
 };
 
 // What makes a file the same file under any of its names: the volume and the file's number on
@@ -74,6 +76,11 @@ struct FileCalls {
   void (*unmap)(FileView* view);
   // DeleteFileA: true when the file was deleted. A directory is never deleted.
   bool (*remove)(const char* path);
+  // Writes what the handle's file holds through to the disk (fsync, FlushFileBuffers); 0, or
+  // the error number.
+  int (*flush)(int handle);
+  // MoveFileOver below: true when from took the name to.
+  bool (*rename)(const char* from, const char* to);
 };
 
 const FileCalls& Files();
@@ -104,9 +111,9 @@ bool MakeHardLink(const char* existing, const char* newName);
 bool SetReadOnly(const char* path, bool readOnly);
 // True when the path names an existing directory.
 bool IsDirectory(const char* path);
-// MoveFileExA with MOVEFILE_REPLACE_EXISTING: the file from takes the name to, in one step,
-// within one drive. Whatever the name to stood for (a file, a link, one of several hard links)
-// loses that name only. False when to is a directory or read-only.
+// MoveFileExA with MOVEFILE_REPLACE_EXISTING, through the table: the file from takes the name
+// to, in one step, within one drive. Whatever the name to stood for (a file, a link, one of
+// several hard links) loses that name only. False when to is a directory or read-only.
 bool MoveFileOver(const char* from, const char* to);
 // RemoveDirectoryA: true when the directory, which must be empty, was removed.
 bool RemoveDirectoryAt(const char* path);

@@ -12,18 +12,24 @@ unsigned long GetProfileValue(const char* section, const char* key, const char* 
 // WritePrivateProfileStringA: a null value deletes the key, a null key the section.
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* fileName);
 
-// The writes to one file made while the object lives reach the file together, when it ends: on
-// Linux as one rewrite (a temporary file renamed over the old one), so that the file is either
-// as it was or has every write, whatever happens to the process; reads meanwhile see the writes
-// made, and results and bytes are those of the same writes made one by one (but for a rewrite
-// that fails only at the end, on a disk filled meanwhile: the file then stays as it was). One
-// batch at a time: one opened while another is open does nothing. On Windows the writes go to a
-// copy of the file beside it, made and written by Windows' own profile functions, which replaces
-// the file in one step at the end; a read-only file, a link or a file with other names is
-// written in place instead, each write at once, as WritePrivateProfileStringA does.
+// The writes to one file made while the object lives reach the file together, when it ends.
+// Reads meanwhile see the writes made, and results and bytes are those of the same writes made
+// one by one. One batch at a time: one opened while another is open does nothing, and writes go
+// on as without it. Whole or not at all, whatever happens to the process:
+// - Linux: the batch is one rewrite, a temporary file beside the file (or beside the file a link
+//   leads to) renamed over it. A write the rewrite could not carry (a read-only file, a directory
+//   that cannot be written) is refused when it is made.
+// - Windows: the writes go to a copy beside the file, made by Windows' own profile functions,
+//   which is flushed and takes the file's name in one step at the end. But a read-only file, a
+//   link, or a file whose copy cannot be made is written in place, each write at once, as
+//   WritePrivateProfileStringA does: there a killed process may leave some of the writes.
 class ProfileWriteBatch {
  public:
   explicit ProfileWriteBatch(const char* fileName);
+  // Ends the batch (the destructor ends one not ended, without telling): true when the writes
+  // reached the file or there was none to carry; false when it could not be replaced (a disk
+  // filled meanwhile), and the file is then as it was.
+  bool End();
   ~ProfileWriteBatch();
   ProfileWriteBatch(const ProfileWriteBatch&) = delete;
   ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;

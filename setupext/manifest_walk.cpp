@@ -13,9 +13,8 @@ namespace {
 
 // Names Windows gives to devices in every directory, with or without an extension.
 bool IsDeviceName(const std::string& part) {
-  std::string base = part.substr(0, part.find('.'));
+  std::string base = plat::UpperCased(part.substr(0, part.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (char& c : base) c = plat::AsciiUpper(c);
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
   for (const char* device : kDevices) {
     if (base == device) return true;

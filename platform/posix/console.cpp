@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/cp1252.h"
 #include "platform/posix/ansi.h"
 #include "platform/posix/terminal.h"
 
@@ -112,7 +113,7 @@ void Echo(int fd, int code) {
     return;
   }
   std::string text;
-  for (char c : shown) posix::AppendUtf8(&text, static_cast<unsigned char>(c));
+  for (char c : shown) AppendUtf8(&text, static_cast<unsigned char>(c));
   Write(fd, text);
 }
 
@@ -121,7 +122,7 @@ void Echo(int fd, int code) {
 // a byte that is no part of it is kept for the next key.
 unsigned ReadUtf8Character(int fd, unsigned char first, std::string* bytes) {
   *bytes = std::string(1, static_cast<char>(first));
-  const unsigned length = posix::Utf8SequenceLength(first);
+  const unsigned length = Utf8SequenceLength(first);
   unsigned char next;
   while (bytes->size() < length && posix::InputWaiting(fd, 100) && ReadByte(fd, &next)) {
     if ((next & 0xC0) != 0x80) {
@@ -131,7 +132,7 @@ unsigned ReadUtf8Character(int fd, unsigned char first, std::string* bytes) {
     *bytes += static_cast<char>(next);
   }
   unsigned used = 0;
-  const unsigned cp = posix::DecodeUtf8(*bytes, 0, &used);
+  const unsigned cp = DecodeUtf8(*bytes, 0, &used);
   return used == bytes->size() ? cp : 0xFFFD;
 }
 
@@ -170,7 +171,7 @@ bool ReadConsoleKeyWithEcho(int* key) {
       *key = static_cast<int>(cp);
       if (cp == 0xFFFD) {
         bytes.clear();
-        posix::AppendUtf8(&bytes, cp);
+        AppendUtf8(&bytes, cp);
       }
       Write(g_terminal, bytes);  // the character as typed
       return true;

@@ -46,6 +46,7 @@ int OpenOnHost(const char* path, OpenMode mode, int* error) {
       flags |= O_RDONLY;
       break;
     case OpenMode::kCreateNewBinary:
+    case OpenMode::kCreateNewPrivateBinary:
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
     case OpenMode::kTruncateBinary:
@@ -61,7 +62,8 @@ int OpenOnHost(const char* path, OpenMode mode, int* error) {
   // Windows has no execute permission: any file may be started, so new files get it too.
   // Without blocking, and looked at again once open: a FIFO put under the name since the look
   // above neither holds the open up nor passes for a file.
-  return posix::RegularFileOnly(::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY, 0777), kErrAccess, error);
+  const mode_t permissions = mode == OpenMode::kCreateNewPrivateBinary ? 0600 : 0777;
+  return posix::RegularFileOnly(::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY, permissions), kErrAccess, error);
 }
 
 int ReadOnHost(int handle, void* buffer, unsigned count, int* error) {
@@ -165,10 +167,23 @@ bool RemoveOnHost(const char* path) {
   return ::unlink(host.c_str()) == 0;
 }
 
+int FlushOnHost(int handle) { return fsync(handle) == 0 ? 0 : WindowsErrorNumber(errno); }
+
+bool RenameOnHost(const char* from, const char* to) {
+  std::string hostFrom, hostTo;
+  struct stat st;
+  if (!HostPath(from, &hostFrom) || !HostPath(to, &hostTo)) return false;
+  // Windows refuses to replace a read-only file, also for an administrator.
+  if (lstat(hostTo.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && posix::IsReadOnlyMode(st.st_mode)))) {
+    return false;
+  }
+  return ::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
+}
+
 const FileCalls kHostCalls = {OpenOnHost,     ReadOnHost,     ReadAtOnHost,   WriteOnHost, CloseOnHost,
                               LengthOnHost,   AtEndOnHost,    IdentityOnHost, TruncateOnHost,
                               std::malloc,    std::free,      AvailableMemoryOnHost,
-                              MapWholeFileOnHost, UnmapOnHost, RemoveOnHost};
+                              MapWholeFileOnHost, UnmapOnHost, RemoveOnHost, FlushOnHost, RenameOnHost};
 
 }  // namespace
 
@@ -233,17 +248,6 @@ bool IsDirectory(const char* path) {
   std::string host;
   struct stat st;
   return HostPath(path, &host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool MoveFileOver(const char* from, const char* to) {
-  std::string hostFrom, hostTo;
-  struct stat st;
-  if (!HostPath(from, &hostFrom) || !HostPath(to, &hostTo)) return false;
-  // Windows refuses to replace a read-only file, also for an administrator.
-  if (lstat(hostTo.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && posix::IsReadOnlyMode(st.st_mode)))) {
-    return false;
-  }
-  return ::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
 }
 
 bool RemoveDirectoryAt(const char* path) {

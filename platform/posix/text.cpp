@@ -1,4 +1,5 @@
 #include "platform/backend.h"
+#include "platform/cp1252.h"
 #include "platform/posix/ansi.h"
 #include "platform/text.h"
 
@@ -14,8 +15,7 @@ std::vector<int> ConsoleCharacters(const char* text) {
   const std::string bytes = text;
   for (size_t i = 0; i < bytes.size();) {
     unsigned length = 1;
-    const int c = posix::HostSpeaksUtf8() ? posix::DecodeUtf8(bytes, i, &length)
-                                           : static_cast<unsigned char>(bytes[i]);
+    const int c = posix::HostSpeaksUtf8() ? DecodeUtf8(bytes, i, &length) : static_cast<unsigned char>(bytes[i]);
     characters.push_back(c);
     i += length;
   }
@@ -26,7 +26,7 @@ std::string ConsoleText(const std::vector<int>& characters) {
   std::string text;
   for (int c : characters) {
     if (posix::HostSpeaksUtf8()) {
-      posix::AppendUtf8(&text, static_cast<unsigned>(c));
+      AppendUtf8(&text, static_cast<unsigned>(c));
     } else {
       text += static_cast<char>(c);
     }

@@ -26,6 +26,7 @@ int OpenWithCrt(const char* path, OpenMode mode, int* error) {
       fd = _open(path, _O_RDONLY | _O_BINARY);
       break;
     case OpenMode::kCreateNewBinary:
+    case OpenMode::kCreateNewPrivateBinary:
       fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
       break;
     case OpenMode::kTruncateBinary:
@@ -130,10 +131,16 @@ void UnmapWholeFile(FileView* view) {
 
 bool RemoveFile(const char* path) { return DeleteFileA(path) != 0; }
 
+int FlushWithCrt(int handle) { return _commit(handle) == 0 ? 0 : errno; }
+
+bool MoveFileReplacing(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 const FileCalls kCrtCalls = {OpenWithCrt,   ReadWithCrt,  ReadAtWithCrt,   WriteWithCrt,    CloseWithCrt,
                              LengthWithCrt, AtEndWithCrt, IdentityWithCrt, TruncateWithCrt,
                              std::malloc,   std::free,    AvailableVirtualMemory,
-                             MapWholeFile,  UnmapWholeFile, RemoveFile};
+                             MapWholeFile,  UnmapWholeFile, RemoveFile, FlushWithCrt, MoveFileReplacing};
 
 }  // namespace
 
@@ -198,9 +205,5 @@ bool IsDirectory(const char* path) {
 }
 
 bool RemoveDirectoryAt(const char* path) { return RemoveDirectoryA(path) != 0; }
-
-bool MoveFileOver(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
-}
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ struct Batch {
   bool exists = false;
   bool changed = false;
 };
-Batch* g_batch = nullptr;
+std::unique_ptr<Batch> g_batch;
 
 // Where the profile functions look for a file: a bare name in the Windows directory.
 std::string FullName(const char* fileName) {
@@ -177,14 +178,14 @@ ProfileWriteBatch::ProfileWriteBatch(const char* fileName) {
     DeleteFileA(batch.temporary.c_str());
     return;
   }
-  g_batch = new Batch(batch);
+  g_batch = std::make_unique<Batch>(batch);
   m_owner = true;
 }
 
-ProfileWriteBatch::~ProfileWriteBatch() {
-  if (!m_owner) return;
-  Batch* batch = g_batch;
-  g_batch = nullptr;
+bool ProfileWriteBatch::End() {
+  if (!m_owner) return true;
+  m_owner = false;
+  const std::unique_ptr<Batch> batch = std::move(g_batch);
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, batch->temporary.c_str());
   // On the disk before it takes the file's name, and renamed while the batch still holds it, so
   // that no other batch can have taken it for a copy left behind. The rename is one step: the
@@ -193,7 +194,9 @@ ProfileWriteBatch::~ProfileWriteBatch() {
   CloseHandle(batch->hold);
   // A rename that fails (a disk filled meanwhile, the file in use) leaves the file as it was.
   if (!replaced) DeleteFileA(batch->temporary.c_str());
-  delete batch;
+  return !batch->changed || replaced;
 }
+
+ProfileWriteBatch::~ProfileWriteBatch() { End(); }
 
 }  // namespace plat

@@ -88,7 +88,9 @@ TEST(ProfileWriteBatch, ARefusedFileStaysAsItWas) {
   ASSERT_TRUE(plat::SetReadOnly(file.c_str(), true));
   {
     plat::ProfileWriteBatch batch(file.c_str());
-    EXPECT_TRUE(plat::WriteProfileValue("S", "k", "v", file.c_str())) << "a write that changes nothing";
+    // Windows opens the file for writing first: even a write that would change nothing fails.
+    EXPECT_FALSE(plat::WriteProfileValue("S", "k", "v", file.c_str())) << "a write that changes nothing";
+    EXPECT_EQ(5ul, plat::LastError());
     EXPECT_FALSE(plat::WriteProfileValue("S", "k", "new", file.c_str()));
     EXPECT_EQ(5ul, plat::LastError());
   }
