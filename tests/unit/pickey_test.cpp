@@ -15,7 +15,7 @@ TEST(PickeyArguments, TakeTheListBehindTheSwitch) {
   const std::string list300(300, 'x');
   const struct {
     std::vector<std::string> args;  // behind the program name
-    const char* expected;           // null: rejected, exit code 0
+    std::string expected;           // empty: rejected, exit code 0
   } cases[] = {
       {{}, "YN"},
       {{"/C:DAB"}, "DAB"},
@@ -25,18 +25,18 @@ TEST(PickeyArguments, TakeTheListBehindTheSwitch) {
       {{"/C:yny"}, "YNY"},
       {{"/C:a1!z"}, "A1!Z"},
       {{"/C:\xe4\xc4"}, "\xe4\xc4"},  // only a to z change case
-      {{"/C:"}, nullptr},
-      {{"/C"}, nullptr},
-      {{"/X:YN"}, nullptr},
-      {{"C:YN"}, nullptr},
-      {{"-C:YN"}, nullptr},
-      {{""}, nullptr},
-      {{"/C:YN", "/C:AB"}, nullptr},
-      {{"/C:YN", ""}, nullptr},
-      {{"/C:" + list254}, nullptr},  // filled in below: accepted
-      {{"/C:" + list255}, nullptr},
-      {{"/C" + list255}, nullptr},
-      {{"/C:" + list300}, nullptr},
+      {{"/C:"}, ""},
+      {{"/C"}, ""},
+      {{"/X:YN"}, ""},
+      {{"C:YN"}, ""},
+      {{"-C:YN"}, ""},
+      {{""}, ""},
+      {{"/C:YN", "/C:AB"}, ""},
+      {{"/C:YN", ""}, ""},
+      {{"/C:" + list254}, std::string(254, 'X')},
+      {{"/C:" + list255}, ""},
+      {{"/C" + list255}, ""},
+      {{"/C:" + list300}, ""},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv = {"Pickey"};
@@ -46,15 +46,13 @@ TEST(PickeyArguments, TakeTheListBehindTheSwitch) {
     SCOPED_TRACE(shown + " args " + std::to_string(c.args.size()));
     ChoiceList list;
     const int length = ParseChoiceList(static_cast<int>(argv.size()), argv.data(), &list);
-    std::string expected = c.expected != nullptr ? c.expected : "";
-    if (c.args.size() == 1 && c.args[0] == "/C:" + list254) expected = std::string(254, 'X');
-    if (expected.empty()) {
+    if (c.expected.empty()) {
       EXPECT_EQ(0, length);
     } else {
-      EXPECT_EQ(static_cast<int>(expected.size()), length);
+      EXPECT_EQ(static_cast<int>(c.expected.size()), length);
       std::string got;
       for (int i = 0; i < list.length; ++i) got += static_cast<char>(list.codes[i]);
-      EXPECT_EQ(expected, got);
+      EXPECT_EQ(c.expected, got);
     }
   }
 }
