@@ -3,6 +3,7 @@
 // core code never includes it. Tests may, to reach the platform's own file calls.
 #pragma once
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/ui.h"
 
@@ -20,5 +21,25 @@ void ShowMessageBoxOnScreen(const char* text, const char* caption, MessageIcon i
 // The run-time library's low-level file calls, as Files() gives them unless a test overrides
 // them.
 const FileCalls& PlatformFileCalls();
+
+// One key press as the console gives it: a character, or a key without one by its scan code.
+struct ConsoleKeyPress {
+  bool hasCharacter;
+  int character;  // its code, as ReadConsoleKeyWithEcho gives it
+  unsigned scanCode;
+  bool enhanced;
+  KeyModifier modifier;
+};
+
+// Reads key presses from the console and hands each to take, until take puts a key in *key and
+// returns true. The console gives single keys, without echoing them, until then (a terminal in
+// raw mode, the console's input mode off), also while take passes keys over. False when the
+// console cannot be opened or read.
+using ConsoleKeyTaker = bool (*)(const ConsoleKeyPress& press, int* key);
+bool ReadConsoleKeyPresses(ConsoleKeyTaker take, int* key);
+
+// Shows a key's code on the console itself, not on standard output, as EchoOfKey spells it in
+// the console's character set.
+void EchoConsoleKey(int code);
 
 }  // namespace plat

@@ -1,4 +1,8 @@
+// Keys without a character as the run-time library gives them, and console keys read one at a
+// time on top of the back end's key presses.
 #include "platform/console.h"
+
+#include "platform/backend.h"
 
 namespace plat {
 
@@ -18,7 +22,29 @@ const CursorKey kCursorKeys[] = {
     {kScanDelete, 0x93, 0xA3},
 };
 
+int g_pendingCode = -1;  // the second code of a two-code key, for the next read
+
+// A character is its own code. A key without one that the run-time library knows gives two
+// codes, the first now and the second from the next read; other keys are passed over.
+bool TakeKeyPress(const ConsoleKeyPress& press, int* key) {
+  int codes[2] = {press.character, -1};
+  if (!press.hasCharacter && !ExtendedKeyCodes(press.scanCode, press.enhanced, press.modifier, codes)) return false;
+  *key = codes[0];
+  g_pendingCode = codes[1];
+  EchoConsoleKey(codes[0]);
+  return true;
+}
+
 }  // namespace
+
+bool ReadConsoleKeyWithEcho(int* key) {
+  if (g_pendingCode >= 0) {
+    *key = g_pendingCode;
+    g_pendingCode = -1;
+    return true;
+  }
+  return ReadConsoleKeyPresses(TakeKeyPress, key);
+}
 
 bool ExtendedKeyCodes(unsigned scanCode, bool enhanced, KeyModifier modifier, int codes[2]) {
   if (scanCode >= kScanF1 && scanCode <= kScanF10) {

@@ -26,7 +26,7 @@ bool RelativeTo(const std::string& base, const std::string& path, std::string* r
   return true;
 }
 
-// What step 1 counted for one program, so that its count-down uses the same list.
+// What counting up counted for one program, so that its count-down uses the same list.
 struct CountedList {
   std::vector<unsigned char> resource;  // kept only while it may be counted down again
   bool fromResource = false;
@@ -114,6 +114,158 @@ CountedProgram ApplyManifest(FileReferenceSet& set, plat::DirectoryTree& tree, c
   return program;
 }
 
+// What the steps of the plan hand on to the ones after them.
+struct Counts {
+  FileReferenceSet set;
+  std::map<std::string, CountedList, FileReferenceSet::FoldedLess> counted;  // by program path
+  std::vector<std::string> unreadable;                                       // by program name
+  std::set<std::string, FileReferenceSet::FoldedLess> retiredPrograms;       // by program path
+};
+
+// What is installed: every program the listing of BIN shows counts up what it needs, read once.
+// A name that comes and goes later on changes nothing of this.
+void CountUpProgramsInBin(plat::DirectoryTree& tree, const char* installDir, const std::string& base, Counts& counts,
+                          RetirementPlan& plan) {
+  plat::DirectoryTree::Reach binReach = plat::DirectoryTree::Reach::kFound;
+  const std::vector<plat::HeldEntry>* bin = tree.Entries("BIN", &binReach);
+  if (bin == nullptr && binReach != plat::DirectoryTree::Reach::kMissing) plan.binNotListed = plat::ReachText(binReach);
+  for (std::size_t i = 0; bin != nullptr && i < bin->size(); ++i) {
+    const plat::HeldEntry& entry = (*bin)[i];
+    if (entry.kind == plat::EntryKind::kDirectory || !plat::MatchesFilePattern("*.exe", entry.name.c_str())) continue;
+    const std::string path = base + kBin + entry.name;
+    if (counts.counted.count(path) != 0) continue;
+    if (path.size() >= plat::kPathSize) {
+      // No path names it, so nothing can be read of it: what it needs is unknown.
+      plan.programs.push_back({entry.name, ManifestSource::kUnreadable, 0});
+      counts.unreadable.push_back(entry.name);
+      continue;
+    }
+    CountedList list;
+    std::vector<PassedOverEntry> passedOver;
+    const CountedProgram program = ApplyManifest(counts.set, tree, installDir, entry.name, path, &list, &passedOver);
+    if (program.source == ManifestSource::kUnreadable) counts.unreadable.push_back(entry.name);
+    for (PassedOverEntry& passed : passedOver) {
+      if (plan.passedOver.size() < kMostPassedOver) plan.passedOver.push_back(std::move(passed));
+    }
+    plan.programs.push_back(program);
+    // Only a main program of an older release can be retired and counted down again: the
+    // others' lists are not kept (a hostile BIN may hold many large ones).
+    const int version = VersionOf(entry.name);
+    if (version < 0 || version == kCurrentVersion) list.resource = std::vector<unsigned char>();
+    counts.counted.emplace(path, std::move(list));
+  }
+}
+
+// One line, when its current main program is in BIN: each older release of it found there is
+// counted down and its "APPLETS" key deleted, then the current one's key written. Nothing is
+// deleted before both lines are counted, so a file that a retired version of one line and a
+// remaining program of the other both list stays. Only a program that was counted up is
+// retired, by the list it was counted up by.
+void CountDownOlderVersionsOfLine(int line, const char* installDir, const std::string& base, Counts& counts,
+                               RetirementPlan& plan) {
+  const VersionCell& current = kVersionTable[line][kCurrentVersion];
+  const auto currentProgram = counts.counted.find(base + kBin + current.mainExecutable);
+  if (currentProgram == counts.counted.end()) return;
+  plan.lineTakesPart[line] = true;
+  if (!TakesPart(currentProgram->second) && plan.deletionsWithheld.empty()) {
+    plan.deletionsWithheld = std::string(current.mainExecutable) +
+                             " gives no manifest (it cannot be read, or carries none): what it needs is unknown";
+  }
+  for (int index = 0; index < kCurrentVersion; ++index) {
+    const VersionCell& old = kVersionTable[line][index];
+    const auto found = counts.counted.find(base + kBin + old.mainExecutable);
+    if (found == counts.counted.end()) continue;
+    CountList(counts.set, installDir, found->first, found->second, CountDirection::kDown);
+    plan.retired[line].push_back(index);
+    plan.appletChanges.push_back({old.appletKey, ""});
+    counts.retiredPrograms.insert(found->first);
+  }
+  plan.appletChanges.push_back({current.appletKey, current.appletValue});
+}
+
+// A remaining program that cannot be read may need any file.
+void WithholdDeletionsForUnreadablePrograms(const std::string& base, const Counts& counts, RetirementPlan& plan) {
+  for (const std::string& name : counts.unreadable) {
+    if (plan.deletionsWithheld.empty() && counts.retiredPrograms.count(base + kBin + name) == 0) {
+      plan.deletionsWithheld = name + " cannot be read: what it needs is unknown";
+    }
+  }
+}
+
+// The identities (volume, file number) of the files some remaining program needs, so that
+// another name of one of them is known for it.
+std::set<std::pair<unsigned long long, unsigned long long>> IdentitiesOfNeededFiles(plat::DirectoryTree& tree,
+                                                                                    const std::string& base,
+                                                                                    const Counts& counts) {
+  std::set<std::pair<unsigned long long, unsigned long long>> needed;
+  for (const auto& [path, count] : counts.set.Entries()) {
+    std::string relative;
+    if (count == 0 || !RelativeTo(base, path, &relative)) continue;
+    const plat::DirectoryTree::Place place = tree.Find(relative);
+    if (place.reach == plat::DirectoryTree::Reach::kFound) {
+      needed.insert({place.entry->identity.volume, place.entry->identity.index});
+    }
+  }
+  return needed;
+}
+
+// The sweep, worked out: what no remaining program needs. Never a current main program
+// (whatever a retired manifest lists), nor another name of a file a remaining program needs,
+// nor anything that is a link or reached through one.
+void PlanDeletionsOfUnneededFiles(plat::DirectoryTree& tree, const std::string& base, const Counts& counts,
+                                  RetirementPlan& plan) {
+  const auto needed = IdentitiesOfNeededFiles(tree, base, counts);
+  std::vector<std::string> lastOnes;
+  for (const auto& [path, count] : counts.set.Entries()) {
+    std::string relative;
+    if (count != 0 || !RelativeTo(base, path, &relative)) continue;
+    const plat::DirectoryTree::Place place = tree.Find(relative);
+    if (std::vector<std::string>* kept = KeptFor(plan, place.reach)) {
+      kept->push_back(path);
+      continue;
+    }
+    if (place.reach == plat::DirectoryTree::Reach::kFound &&
+        (needed.count({place.entry->identity.volume, place.entry->identity.index}) != 0 ||
+         (counts.counted.count(path) != 0 && VersionOf(place.entry->name) == kCurrentVersion))) {
+      plan.keptInUse.push_back(path);
+      continue;
+    }
+    // The retired main executables go last: a clean-up cut short finds them again next time
+    // and retires the same versions.
+    (counts.retiredPrograms.count(path) != 0 ? lastOnes : plan.deletions).push_back(path);
+  }
+  plan.deletions.insert(plan.deletions.end(), lastOnes.begin(), lastOnes.end());
+  if (!plan.deletionsWithheld.empty()) plan.withheld.swap(plan.deletions);
+}
+
+// The knowledge-base files, unless a link leads to them.
+void PlanKnowledgeBaseDeletions(plat::DirectoryTree& tree, const std::string& base, RetirementPlan& plan) {
+  for (const char* name : kKnowledgeBaseFiles) {
+    const std::string relative = std::string(kKnowbase) + name;
+    const std::string path = base + relative;
+    if (path.size() >= plat::kPathSize) continue;
+    std::vector<std::string>* kept = KeptFor(plan, tree.Find(relative).reach);
+    (kept != nullptr ? *kept : plan.knowledgeBase).push_back(path);
+  }
+}
+
+// Through one batch, so that the product INI file is rewritten once for all of them.
+void WriteAppletChanges(const std::vector<AppletChange>& changes) {
+  plat::ProfileWriteBatch batch(kCurrentIni);
+  for (const AppletChange& change : changes) {
+    plat::WriteProfileValue(kAppletsSection, change.key.c_str(), change.value.empty() ? nullptr : change.value.c_str(),
+                            kCurrentIni);
+  }
+}
+
+// Each through the tree the plan was made with; a failure is passed over.
+void DeleteThroughTree(plat::DirectoryTree& tree, const std::string& base, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    std::string relative;
+    if (RelativeTo(base, path, &relative)) tree.Delete(relative);
+  }
+}
+
 }  // namespace
 
 std::string InstallationBase(const char* installDir) {
@@ -132,115 +284,12 @@ RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir)
   if (installDir == nullptr || installDir[0] == '\0') return plan;
   const std::string base = InstallationBase(installDir);
   if (base.empty()) return plan;
-  FileReferenceSet set;
-
-  // 1. What is installed: every program the listing of BIN shows counts up what it needs, read
-  // once. A name that comes and goes later on changes nothing of this.
-  std::map<std::string, CountedList, FileReferenceSet::FoldedLess> counted;  // by program path
-  std::vector<std::string> unreadable;                                      // their names
-  plat::DirectoryTree::Reach binReach = plat::DirectoryTree::Reach::kFound;
-  const std::vector<plat::HeldEntry>* bin = tree.Entries("BIN", &binReach);
-  if (bin == nullptr && binReach != plat::DirectoryTree::Reach::kMissing) plan.binNotListed = plat::ReachText(binReach);
-  for (std::size_t i = 0; bin != nullptr && i < bin->size(); ++i) {
-    const plat::HeldEntry& entry = (*bin)[i];
-    if (entry.kind == plat::EntryKind::kDirectory || !plat::MatchesFilePattern("*.exe", entry.name.c_str())) continue;
-    const std::string path = base + kBin + entry.name;
-    if (counted.count(path) != 0) continue;
-    if (path.size() >= plat::kPathSize) {
-      // No path names it, so nothing can be read of it: what it needs is unknown.
-      plan.programs.push_back({entry.name, ManifestSource::kUnreadable, 0});
-      unreadable.push_back(entry.name);
-      continue;
-    }
-    CountedList list;
-    std::vector<PassedOverEntry> passedOver;
-    const CountedProgram program = ApplyManifest(set, tree, installDir, entry.name, path, &list, &passedOver);
-    if (program.source == ManifestSource::kUnreadable) unreadable.push_back(entry.name);
-    for (PassedOverEntry& passed : passedOver) {
-      if (plan.passedOver.size() < kMostPassedOver) plan.passedOver.push_back(std::move(passed));
-    }
-    plan.programs.push_back(program);
-    // Only a main program of an older release can be retired and counted down again: the
-    // others' lists are not kept (a hostile BIN may hold many large ones).
-    const int version = VersionOf(entry.name);
-    if (version < 0 || version == kCurrentVersion) list.resource = std::vector<unsigned char>();
-    counted.emplace(path, std::move(list));
-  }
-
-  // 2. and 3. One line at a time, and nothing deleted before both are counted: a file that a
-  // retired version of one line and a remaining program of the other both list stays. Only a
-  // program that step 1 counted up is retired, by the list it was counted up by.
-  std::set<std::string, FileReferenceSet::FoldedLess> retiredPrograms;
-  for (int line = 0; line < kProductLines; ++line) {
-    const VersionCell& current = kVersionTable[line][kCurrentVersion];
-    const auto currentProgram = counted.find(base + kBin + current.mainExecutable);
-    if (currentProgram == counted.end()) continue;
-    plan.lineTakesPart[line] = true;
-    if (!TakesPart(currentProgram->second) && plan.deletionsWithheld.empty()) {
-      plan.deletionsWithheld = std::string(current.mainExecutable) +
-                               " gives no manifest (it cannot be read, or carries none): what it needs is unknown";
-    }
-    for (int index = 0; index < kCurrentVersion; ++index) {
-      const VersionCell& old = kVersionTable[line][index];
-      const auto found = counted.find(base + kBin + old.mainExecutable);
-      if (found == counted.end()) continue;
-      CountList(set, installDir, found->first, found->second, CountDirection::kDown);
-      plan.retired[line].push_back(index);
-      plan.appletChanges.push_back({old.appletKey, ""});
-      retiredPrograms.insert(found->first);
-    }
-    plan.appletChanges.push_back({current.appletKey, current.appletValue});
-  }
-
-  // A remaining program that cannot be read may need any file.
-  for (const std::string& name : unreadable) {
-    if (plan.deletionsWithheld.empty() && retiredPrograms.count(base + kBin + name) == 0) {
-      plan.deletionsWithheld = name + " cannot be read: what it needs is unknown";
-    }
-  }
-
-  // 4. The sweep, worked out: what no remaining program needs. Never a current main program
-  // (whatever a retired manifest lists), nor another name of a file a remaining program needs,
-  // nor anything that is a link or reached through one.
-  std::set<std::pair<unsigned long long, unsigned long long>> needed;  // volume, file number
-  for (const auto& [path, count] : set.Entries()) {
-    std::string relative;
-    if (count == 0 || !RelativeTo(base, path, &relative)) continue;
-    const plat::DirectoryTree::Place place = tree.Find(relative);
-    if (place.reach == plat::DirectoryTree::Reach::kFound) {
-      needed.insert({place.entry->identity.volume, place.entry->identity.index});
-    }
-  }
-  std::vector<std::string> lastOnes;
-  for (const auto& [path, count] : set.Entries()) {
-    std::string relative;
-    if (count != 0 || !RelativeTo(base, path, &relative)) continue;
-    const plat::DirectoryTree::Place place = tree.Find(relative);
-    if (std::vector<std::string>* kept = KeptFor(plan, place.reach)) {
-      kept->push_back(path);
-      continue;
-    }
-    if (place.reach == plat::DirectoryTree::Reach::kFound &&
-        (needed.count({place.entry->identity.volume, place.entry->identity.index}) != 0 ||
-         (counted.count(path) != 0 && VersionOf(place.entry->name) == kCurrentVersion))) {
-      plan.keptInUse.push_back(path);
-      continue;
-    }
-    // The retired main executables go last: a clean-up cut short finds them again next time
-    // and retires the same versions.
-    (retiredPrograms.count(path) != 0 ? lastOnes : plan.deletions).push_back(path);
-  }
-  plan.deletions.insert(plan.deletions.end(), lastOnes.begin(), lastOnes.end());
-  if (!plan.deletionsWithheld.empty()) plan.withheld.swap(plan.deletions);
-
-  // 6. The knowledge-base files, unless a link leads to them.
-  for (const char* name : kKnowledgeBaseFiles) {
-    const std::string relative = std::string(kKnowbase) + name;
-    const std::string path = base + relative;
-    if (path.size() >= plat::kPathSize) continue;
-    std::vector<std::string>* kept = KeptFor(plan, tree.Find(relative).reach);
-    (kept != nullptr ? *kept : plan.knowledgeBase).push_back(path);
-  }
+  Counts counts;
+  CountUpProgramsInBin(tree, installDir, base, counts, plan);
+  for (int line = 0; line < kProductLines; ++line) CountDownOlderVersionsOfLine(line, installDir, base, counts, plan);
+  WithholdDeletionsForUnreadablePrograms(base, counts, plan);
+  PlanDeletionsOfUnneededFiles(tree, base, counts, plan);
+  PlanKnowledgeBaseDeletions(tree, base, plan);
   return plan;
 }
 
@@ -250,20 +299,10 @@ RetirementPlan PlanRetirement(const char* installDir) {
 }
 
 void ApplyRetirement(plat::DirectoryTree& tree, const char* installDir, const RetirementPlan& plan) {
-  {
-    plat::ProfileWriteBatch batch(kCurrentIni);
-    for (const AppletChange& change : plan.appletChanges) {
-      plat::WriteProfileValue(kAppletsSection, change.key.c_str(), change.value.empty() ? nullptr : change.value.c_str(),
-                              kCurrentIni);
-    }
-  }
+  WriteAppletChanges(plan.appletChanges);
   const std::string base = InstallationBase(installDir);
-  for (const std::vector<std::string>* paths : {&plan.deletions, &plan.knowledgeBase}) {
-    for (const std::string& path : *paths) {
-      std::string relative;
-      if (RelativeTo(base, path, &relative)) tree.Delete(relative);
-    }
-  }
+  DeleteThroughTree(tree, base, plan.deletions);
+  DeleteThroughTree(tree, base, plan.knowledgeBase);
 }
 
 void RetireOldVersions(const char* installDir) {

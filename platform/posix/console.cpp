@@ -1,7 +1,6 @@
-// Console keys from the terminal (/dev/tty) in raw mode, with the terminal's escape sequences
-// for function and cursor keys turned into the codes the Windows run-time library gives, and a
-// character that a UTF-8 terminal sends as several bytes read whole and given in the ANSI code
-// page.
+// Console key presses from the terminal (/dev/tty) in raw mode: the terminal's escape sequences
+// for function and cursor keys turned into the keys' scan codes, and a character that a UTF-8
+// terminal sends as several bytes read whole.
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/cp1252.h"
 #include "platform/posix/ansi.h"
@@ -19,7 +19,6 @@ namespace plat {
 namespace {
 
 int g_terminal = -2;  // not opened yet
-int g_pendingCode = -1;  // the second code of a two-code key
 int g_pendingByte = -1;  // a byte that broke off a character: it begins the next key
 
 // One byte; a signal that stopped or continued the program does not count as a failed read.
@@ -105,45 +104,28 @@ void Write(int fd, const std::string& text) {
   }
 }
 
-// The echo as the terminal shows it: in UTF-8 the codes are code points.
-void Echo(int fd, int code) {
-  const std::string shown = EchoOfKey(code);
-  if (!posix::HostSpeaksUtf8()) {
-    Write(fd, shown);
-    return;
-  }
-  std::string text;
-  for (char c : shown) AppendUtf8(&text, static_cast<unsigned char>(c));
-  Write(fd, text);
-}
-
 // The rest of a character that a UTF-8 terminal sends as several bytes, after its first: they
 // come together, so a short wait for each is enough. Its code point (U+FFFD for a broken one);
 // a byte that is no part of it is kept for the next key.
-unsigned ReadUtf8Character(int fd, unsigned char first, std::string* bytes) {
-  *bytes = std::string(1, static_cast<char>(first));
+unsigned ReadUtf8Character(int fd, unsigned char first) {
+  std::string bytes(1, static_cast<char>(first));
   const unsigned length = Utf8SequenceLength(first);
   unsigned char next;
-  while (bytes->size() < length && posix::InputWaiting(fd, 100) && ReadByte(fd, &next)) {
+  while (bytes.size() < length && posix::InputWaiting(fd, 100) && ReadByte(fd, &next)) {
     if ((next & 0xC0) != 0x80) {
       g_pendingByte = next;
       break;
     }
-    *bytes += static_cast<char>(next);
+    bytes += static_cast<char>(next);
   }
   unsigned used = 0;
-  const unsigned cp = DecodeUtf8(*bytes, 0, &used);
-  return used == bytes->size() ? cp : 0xFFFD;
+  const unsigned cp = DecodeUtf8(bytes, 0, &used);
+  return used == bytes.size() ? cp : 0xFFFD;
 }
 
 }  // namespace
 
-bool ReadConsoleKeyWithEcho(int* key) {
-  if (g_pendingCode >= 0) {
-    *key = g_pendingCode;
-    g_pendingCode = -1;
-    return true;
-  }
+bool ReadConsoleKeyPresses(ConsoleKeyTaker take, int* key) {
   if (g_terminal == -2) g_terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (g_terminal < 0) return false;
   posix::RawTerminal raw(g_terminal);
@@ -155,31 +137,31 @@ bool ReadConsoleKeyWithEcho(int* key) {
     } else if (!ReadByte(g_terminal, &byte)) {
       return false;
     }
+    ConsoleKeyPress press = {true, byte, 0, false, KeyModifier::kNone};
     if (byte == 27 && posix::InputWaiting(g_terminal, 30)) {
-      KeyModifier modifier;
-      const unsigned scan = ScanCodeOfSequence(ReadSequence(g_terminal), &modifier);
-      int codes[2];
-      if (scan == 0 || !ExtendedKeyCodes(scan, true, modifier, codes)) continue;  // unknown key
-      *key = codes[0];
-      g_pendingCode = codes[1];
-      Echo(g_terminal, codes[0]);
-      return true;
+      // An escape sequence: a key without a character, taken as one of the grey keys.
+      press.hasCharacter = false;
+      press.scanCode = ScanCodeOfSequence(ReadSequence(g_terminal), &press.modifier);
+      press.enhanced = true;
+      if (press.scanCode == 0) continue;  // a sequence of no key known
+    } else if (byte >= 0x80 && posix::HostSpeaksUtf8()) {
+      press.character = static_cast<int>(ReadUtf8Character(g_terminal, byte));
     }
-    if (byte >= 0x80 && posix::HostSpeaksUtf8()) {
-      std::string bytes;
-      const unsigned cp = ReadUtf8Character(g_terminal, byte, &bytes);
-      *key = static_cast<int>(cp);
-      if (cp == 0xFFFD) {
-        bytes.clear();
-        AppendUtf8(&bytes, cp);
-      }
-      Write(g_terminal, bytes);  // the character as typed
-      return true;
-    }
-    *key = byte;
-    Echo(g_terminal, byte);
-    return true;
+    if (take(press, key)) return true;
   }
+}
+
+// In UTF-8 a code past ASCII is a code point: a character shows as it was typed (U+FFFD for a
+// broken one), the first code of a cursor key (224) as that character.
+void EchoConsoleKey(int code) {
+  if (g_terminal < 0) return;
+  std::string text;
+  if (posix::HostSpeaksUtf8() && code >= 0x80) {
+    AppendUtf8(&text, static_cast<unsigned>(code));
+  } else {
+    text = EchoOfKey(code);
+  }
+  Write(g_terminal, text);
 }
 
 }  // namespace plat

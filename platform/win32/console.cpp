@@ -1,8 +1,10 @@
-// Console keys as the run-time library's _getche reads them, from the console input device.
+// Console key presses as the run-time library's _getche reads them, from the console input
+// device.
 #include <windows.h>
 
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/console.h"
 
 namespace plat {
@@ -11,18 +13,6 @@ namespace {
 
 HANDLE g_input = INVALID_HANDLE_VALUE;
 HANDLE g_output = INVALID_HANDLE_VALUE;
-int g_pendingCode = -1;  // the second code of a two-code key
-
-void Echo(int code) {
-  if (g_output == INVALID_HANDLE_VALUE) {
-    g_output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
-  }
-  if (g_output == INVALID_HANDLE_VALUE) return;
-  const std::string shown = EchoOfKey(code);
-  DWORD written = 0;
-  if (!shown.empty()) WriteConsoleA(g_output, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
-}
 
 KeyModifier ModifierOf(DWORD state) {
   if (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) return KeyModifier::kAlt;
@@ -33,12 +23,18 @@ KeyModifier ModifierOf(DWORD state) {
 
 }  // namespace
 
-bool ReadConsoleKeyWithEcho(int* key) {
-  if (g_pendingCode >= 0) {
-    *key = g_pendingCode;
-    g_pendingCode = -1;
-    return true;
+void EchoConsoleKey(int code) {
+  if (g_output == INVALID_HANDLE_VALUE) {
+    g_output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
   }
+  if (g_output == INVALID_HANDLE_VALUE) return;
+  const std::string shown = EchoOfKey(code);
+  DWORD written = 0;
+  if (!shown.empty()) WriteConsoleA(g_output, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
+}
+
+bool ReadConsoleKeyPresses(ConsoleKeyTaker take, int* key) {
   if (g_input == INVALID_HANDLE_VALUE) {
     g_input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, 0, nullptr);
@@ -60,18 +56,9 @@ bool ReadConsoleKeyWithEcho(int* key) {
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
     const int c = static_cast<unsigned char>(k.uChar.AsciiChar);
-    if (c != 0) {
-      *key = c;
-      Echo(c);
-      ok = true;
-      break;
-    }
-    int codes[2];
-    if (ExtendedKeyCodes(k.wVirtualScanCode, (k.dwControlKeyState & ENHANCED_KEY) != 0,
-                         ModifierOf(k.dwControlKeyState), codes)) {
-      *key = codes[0];
-      g_pendingCode = codes[1];
-      Echo(codes[0]);
+    const ConsoleKeyPress press = {c != 0, c, k.wVirtualScanCode, (k.dwControlKeyState & ENHANCED_KEY) != 0,
+                                   ModifierOf(k.dwControlKeyState)};
+    if (take(press, key)) {
       ok = true;
       break;
     }

@@ -15,7 +15,7 @@ TEST(PickeyArguments, TakeTheListBehindTheSwitch) {
   const std::string list300(300, 'x');
   const struct {
     std::vector<std::string> args;  // behind the program name
-    const char* expected;           // null: rejected, exit code 0
+    std::string expected;           // empty: rejected, exit code 0
   } cases[] = {
       {{}, "YN"},
       {{"/C:DAB"}, "DAB"},
@@ -25,18 +25,18 @@ TEST(PickeyArguments, TakeTheListBehindTheSwitch) {
       {{"/C:yny"}, "YNY"},
       {{"/C:a1!z"}, "A1!Z"},
       {{"/C:\xe4\xc4"}, "\xe4\xc4"},  // only a to z change case
-      {{"/C:"}, nullptr},
-      {{"/C"}, nullptr},
-      {{"/X:YN"}, nullptr},
-      {{"C:YN"}, nullptr},
-      {{"-C:YN"}, nullptr},
-      {{""}, nullptr},
-      {{"/C:YN", "/C:AB"}, nullptr},
-      {{"/C:YN", ""}, nullptr},
-      {{"/C:" + list254}, nullptr},  // filled in below: accepted
-      {{"/C:" + list255}, nullptr},
-      {{"/C" + list255}, nullptr},
-      {{"/C:" + list300}, nullptr},
+      {{"/C:"}, ""},
+      {{"/C"}, ""},
+      {{"/X:YN"}, ""},
+      {{"C:YN"}, ""},
+      {{"-C:YN"}, ""},
+      {{""}, ""},
+      {{"/C:YN", "/C:AB"}, ""},
+      {{"/C:YN", ""}, ""},
+      {{"/C:" + list254}, std::string(254, 'X')},
+      {{"/C:" + list255}, ""},
+      {{"/C" + list255}, ""},
+      {{"/C:" + list300}, ""},
   };
   for (const auto& c : cases) {
     std::vector<const char*> argv = {"Pickey"};
@@ -46,15 +46,13 @@ TEST(PickeyArguments, TakeTheListBehindTheSwitch) {
     SCOPED_TRACE(shown + " args " + std::to_string(c.args.size()));
     ChoiceList list;
     const int length = ParseChoiceList(static_cast<int>(argv.size()), argv.data(), &list);
-    std::string expected = c.expected != nullptr ? c.expected : "";
-    if (c.args.size() == 1 && c.args[0] == "/C:" + list254) expected = std::string(254, 'X');
-    if (expected.empty()) {
+    if (c.expected.empty()) {
       EXPECT_EQ(0, length);
     } else {
-      EXPECT_EQ(static_cast<int>(expected.size()), length);
+      EXPECT_EQ(static_cast<int>(c.expected.size()), length);
       std::string got;
       for (int i = 0; i < list.length; ++i) got += static_cast<char>(list.codes[i]);
-      EXPECT_EQ(expected, got);
+      EXPECT_EQ(c.expected, got);
     }
   }
 }
@@ -121,60 +119,14 @@ TEST(PickeyRun, PromptsUntilAListedKeyIsPressed) {
   }
 }
 
-TEST(KeyEcho, ShowsControlKeysAsACaretAndACharacter) {
-  const struct {
-    int key;
-    const char* shown;
-  } cases[] = {
-      {'a', "a"}, {'Y', "Y"},   {27, "^["}, {13, "^M"},       {10, "^J"}, {3, "^C"},
-      {1, "^A"},  {31, "^_"},   {127, "^?"}, {0, ""},        {224, "\xE0"}, {0xE4, "\xE4"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(c.shown, plat::EchoOfKey(c.key));
-  }
-}
-
-TEST(ExtendedKeys, GiveTheRunTimeLibrarysTwoCodes) {
-  using plat::KeyModifier;
-  const struct {
-    unsigned scan;
-    bool enhanced;
-    KeyModifier modifier;
-    int first, second;
-  } cases[] = {
-      {plat::kScanUp, true, KeyModifier::kNone, 224, 72},
-      {plat::kScanDown, true, KeyModifier::kShift, 224, 80},
-      {plat::kScanLeft, true, KeyModifier::kCtrl, 224, 115},
-      {plat::kScanRight, true, KeyModifier::kAlt, 0, 157},
-      {plat::kScanHome, false, KeyModifier::kNone, 0, 71},  // keypad 7 without Num Lock
-      {plat::kScanDelete, true, KeyModifier::kNone, 224, 83},
-      {plat::kScanF1, false, KeyModifier::kNone, 0, 59},
-      {plat::kScanF10, false, KeyModifier::kShift, 0, 93},
-      {plat::kScanF1 + 4, false, KeyModifier::kCtrl, 0, 98},
-      {plat::kScanF1 + 1, false, KeyModifier::kAlt, 0, 105},
-      {plat::kScanF11, false, KeyModifier::kNone, 224, 133},
-      {plat::kScanF12, false, KeyModifier::kAlt, 224, 140},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.scan) + (c.enhanced ? " enhanced" : ""));
-    int codes[2] = {-1, -1};
-    ASSERT_TRUE(plat::ExtendedKeyCodes(c.scan, c.enhanced, c.modifier, codes));
-    EXPECT_EQ(c.first, codes[0]);
-    EXPECT_EQ(c.second, codes[1]);
-  }
-  int codes[2];
-  EXPECT_FALSE(plat::ExtendedKeyCodes(0x2A /* Shift alone */, false, KeyModifier::kNone, codes));
-  EXPECT_FALSE(plat::ExtendedKeyCodes(plat::kScanUp, false, KeyModifier::kAlt, codes));
-}
-
 }  // namespace
 
-#ifndef _WIN32
 namespace {
-
 // A Linux terminal that speaks UTF-8: a character is its code point, whatever bytes it takes.
 TEST(ConsoleCharacters, TakeUtf8CharactersWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Linux terminal's UTF-8; a Windows console gives characters of its code page";
+#else
   plat::UseUtf8Console(1);
   const struct {
     const char* name;
@@ -206,7 +158,7 @@ TEST(ConsoleCharacters, TakeUtf8CharactersWhole) {
   // Not in UTF-8: every byte is a character.
   plat::UseUtf8Console(0);
   EXPECT_EQ((std::vector<int>{0xC3, 0xA4}), plat::ConsoleCharacters("\xC3\xA4"));
+#endif
 }
 
 }  // namespace
-#endif

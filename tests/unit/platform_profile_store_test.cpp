@@ -34,9 +34,9 @@
 
 using namespace testing_support;
 
-#ifndef _WIN32
 namespace {
 
+#ifndef _WIN32
 std::string Host(const std::string& path) {
   std::string host;
   EXPECT_TRUE(plat::posix::HostPath(path.c_str(), &host)) << path;
@@ -49,9 +49,14 @@ std::string Value(const std::string& file, const char* key) {
   return value;
 }
 
+#endif
+
 // A FIFO, and links to a device that never ends and to one that is always empty: no INI file.
 // A read gives the default at once, a write is refused, and each stays what it was.
 TEST(ProfileStore, AFifoOrADeviceIsNoFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Linux store's own host files; Windows' profile functions keep their own";
+#else
   const std::string dir = FreshDir("profile-special");
   const std::string fifo = dir + "FIFO.INI", zero = dir + "ZERO.INI", null = dir + "NULL.INI";
   ASSERT_EQ(0, mkfifo(Host(fifo).c_str(), 0644));
@@ -78,6 +83,7 @@ TEST(ProfileStore, AFifoOrADeviceIsNoFile) {
   struct stat st;
   EXPECT_TRUE(lstat(Host(fifo).c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
   EXPECT_TRUE(lstat(Host(zero).c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+#endif
 }
 
 // A rewrite leaves the user's file the user's: owner and group (set where this process may),
@@ -85,6 +91,9 @@ TEST(ProfileStore, AFifoOrADeviceIsNoFile) {
 // file with a second name is replaced under this name only (a whole file, never half of one),
 // the other name keeping what it had; a new file honours the umask.
 TEST(ProfileStore, TheRewrittenFileStaysTheUsers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Linux store's own host files; Windows' profile functions keep their own";
+#else
   const std::string dir = FreshDir("profile-ownership");
   const std::string file = dir + "QV400.INI";
   ASSERT_TRUE(WriteFile(file, "[S]\r\nold=1\r\n"));
@@ -128,11 +137,15 @@ TEST(ProfileStore, TheRewrittenFileStaysTheUsers) {
   ASSERT_TRUE(written);
   ASSERT_EQ(0, stat(Host(dir + "FRESH.INI").c_str(), &st));
   EXPECT_EQ(0600u, st.st_mode & 07777);
+#endif
 }
 
 // Temporaries that rewrites killed half-way left beside the file go with the next write; one a
 // rewrite still holds stays, and so do the user's files whatever their names.
 TEST(ProfileStore, ARewriteRemovesWhatKilledRewritesLeft) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Linux store's own host files; Windows' profile functions keep their own";
+#else
   const std::string dir = FreshDir("profile-temporaries");
   const std::string file = dir + "QV400.INI";
   ASSERT_TRUE(WriteFile(file, "[S]\r\nk=1\r\n"));
@@ -152,11 +165,15 @@ TEST(ProfileStore, ARewriteRemovesWhatKilledRewritesLeft) {
   EXPECT_TRUE(Exists(dir + "QV400.INI.qvptmp.LIVE01"));
   for (const char* name : users) EXPECT_EQ("the user's", ReadFile(dir + name).value_or("(gone)")) << name;
   EXPECT_EQ("2", Value(file, "k"));
+#endif
 }
 
 // A file whose time of last change lies in the future (a copied file, a skewed clock) is parsed
 // once and then kept like any other, not read again for every key.
 TEST(ProfileStore, AFileDatedInTheFutureIsParsedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Linux store's own host files; Windows' profile functions keep their own";
+#else
   const std::string file = FreshDir("profile-future") + "QV300.INI";
   std::string text = "[S]\r\n";
   for (int i = 0; i < 50; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
@@ -165,10 +182,10 @@ TEST(ProfileStore, AFileDatedInTheFutureIsParsedOnce) {
   const unsigned long before = plat::posix::ProfileFilesRead();
   for (int i = 0; i < 50; ++i) EXPECT_EQ(std::to_string(i), Value(file, ("k" + std::to_string(i)).c_str()));
   EXPECT_EQ(1ul, plat::posix::ProfileFilesRead() - before);
+#endif
 }
 
 }  // namespace
-#endif
 
 namespace {
 

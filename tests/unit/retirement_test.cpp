@@ -58,11 +58,6 @@ std::string Manifest(std::initializer_list<const char*> parts) {
 }
 
 // Letter case aside, as the installation's file system compares names.
-std::string Folded(std::string path) {
-  for (char& c : path) c = static_cast<char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-  return path;
-}
-
 // The relative paths a manifest list names ("BIN\X.DLL"), read the plain way.
 std::vector<std::string> PathsOf(const std::string& list) {
   std::vector<std::string> paths;
@@ -95,7 +90,7 @@ void CollectFiles(const std::string& dir, const std::string& relative, std::set<
     if (entry.directory) {
       if (!plat::IsLinkName((dir + relative + name).c_str())) CollectFiles(dir, relative + name + "\\", files);
     } else {
-      files->insert(Folded(relative + name));
+      files->insert(plat::UpperCased(relative + name));
     }
   }
 }
@@ -216,14 +211,14 @@ class Retirement : public ::testing::Test {
   std::set<std::string> ExpectedGone(const Scenario& s) const {
     std::set<std::string> gone;
     for (int n : s.retiredManifests) {
-      for (const std::string& path : BuiltInPaths(n)) gone.insert(Folded("QVP\\" + path));
+      for (const std::string& path : BuiltInPaths(n)) gone.insert(plat::UpperCased("QVP\\" + path));
     }
-    for (const std::string& path : s.deleted) gone.insert(Folded("QVP\\" + path));
-    for (const std::string& path : kKnowledgeBase) gone.insert(Folded("QVP\\" + path));
+    for (const std::string& path : s.deleted) gone.insert(plat::UpperCased("QVP\\" + path));
+    for (const std::string& path : kKnowledgeBase) gone.insert(plat::UpperCased("QVP\\" + path));
     for (int n : s.survivingManifests) {
-      for (const std::string& path : BuiltInPaths(n)) gone.erase(Folded("QVP\\" + path));
+      for (const std::string& path : BuiltInPaths(n)) gone.erase(plat::UpperCased("QVP\\" + path));
     }
-    for (const std::string& path : s.survivors) gone.erase(Folded("QVP\\" + path));
+    for (const std::string& path : s.survivors) gone.erase(plat::UpperCased("QVP\\" + path));
     return gone;
   }
 
@@ -243,17 +238,30 @@ class Retirement : public ::testing::Test {
 const std::vector<std::string> kSharedWithVersion3 = {"BIN\\CTL3D32.DLL", "BIN\\MFC42.DLL", "KNOWBASE\\QX100.QKB",
                                                       "KNOWBASE\\QX100.QKI", "PROGRAM\\BIN\\QXLOAD.EXE"};
 
+// What version 4 lists of version 3's, and more.
+std::vector<std::string> SharedWithVersion3And(std::initializer_list<const char*> more) {
+  std::vector<std::string> paths = kSharedWithVersion3;
+  paths.insert(paths.end(), more.begin(), more.end());
+  return paths;
+}
+
+// Version 4 retires version 3 beside a tool that no manifest lists: the first scenario below,
+// and the one single cases start from, each laid out in a directory of its own name.
+Scenario Version3ByVersion4(const char* name) {
+  return {name,
+          {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"TOOL.EXE", ""}},
+          {1},
+          {"BIN\\TOOL.DLL"},
+          {"Quorvex32 Programming 3=33025,QVP3x.EXE", "Editor=1,QVEDIT.EXE"},
+          {1},
+          {"BIN\\QVP3x.EXE"},
+          {},
+          kSharedWithVersion3,
+          {"Editor=1,QVEDIT.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}};
+}
+
 const Scenario kScenarios[] = {
-    {"v3-by-v4",
-     {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"TOOL.EXE", ""}},
-     {1},
-     {"BIN\\TOOL.DLL"},
-     {"Quorvex32 Programming 3=33025,QVP3x.EXE", "Editor=1,QVEDIT.EXE"},
-     {1},
-     {"BIN\\QVP3x.EXE"},
-     {},
-     kSharedWithVersion3,
-     {"Editor=1,QVEDIT.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+    Version3ByVersion4("v3-by-v4"),
     {"own-resource",
      {{"QVP4x.EXE", kCurrentManifest},
       {"QVP22.EXE", Manifest({"\\BIN", "OLD22.DLL", "CTL3D32.DLL"})},
@@ -381,7 +389,7 @@ TEST(BuiltInManifests, HaveTheirReleasesLayouts) {
         sections.push_back({part, 0});
       } else {
         EXPECT_LE(part.size(), 12u) << part;
-        EXPECT_TRUE(names.insert(Folded(sections.back().first + "\\" + part)).second) << "twice: " << part;
+        EXPECT_TRUE(names.insert(plat::UpperCased(sections.back().first + "\\" + part)).second) << "twice: " << part;
         ++sections.back().second;
       }
     }
@@ -498,12 +506,12 @@ TEST_F(Retirement, PlanFirstThenTheSameAgain) {
   EXPECT_EQ(std::set<std::string>{}, Gone());
   EXPECT_EQ(s.appletsBefore, ReadApplets());
   std::set<std::string> planned;
-  for (const std::string& path : plan.deletions) planned.insert(Folded(path.substr(root_.size())));
-  for (const std::string& path : plan.knowledgeBase) planned.insert(Folded(path.substr(root_.size())));
+  for (const std::string& path : plan.deletions) planned.insert(plat::UpperCased(path.substr(root_.size())));
+  for (const std::string& path : plan.knowledgeBase) planned.insert(plat::UpperCased(path.substr(root_.size())));
   EXPECT_EQ(ExpectedGone(s), planned);
   // The retired main executable goes last.
   ASSERT_FALSE(plan.deletions.empty());
-  EXPECT_EQ(Folded(install_ + "BIN\\QVP3x.EXE"), Folded(plan.deletions.back()));
+  EXPECT_EQ(plat::UpperCased(install_ + "BIN\\QVP3x.EXE"), plat::UpperCased(plan.deletions.back()));
 
   RetireOldVersions(install_.c_str());
   EXPECT_EQ(ExpectedGone(s), Gone());
@@ -523,16 +531,15 @@ TEST_F(Retirement, PlanFirstThenTheSameAgain) {
 // no current version in BIN, nothing retired) does not keep the files of a version the second
 // retires.
 TEST_F(Retirement, ASecondCleanUpStartsAfresh) {
-  Scenario s = kScenarios[0];
-  s.name = "second-call";
+  const Scenario s = Version3ByVersion4("second-call");
   LayOut(s);
   const std::string current = install_ + "BIN\\QVP4x.EXE";
   const auto program = ReadFile(current);
   ASSERT_TRUE(program.has_value());
   ASSERT_TRUE(plat::DeleteFileAt(current.c_str()));
   RetireOldVersions(install_.c_str());
-  std::set<std::string> firstGone = {Folded("QVP\\BIN\\QVP4x.EXE")};  // taken away above
-  for (const std::string& path : kKnowledgeBase) firstGone.insert(Folded("QVP\\" + path));
+  std::set<std::string> firstGone = {plat::UpperCased("QVP\\BIN\\QVP4x.EXE")};  // taken away above
+  for (const std::string& path : kKnowledgeBase) firstGone.insert(plat::UpperCased("QVP\\" + path));
   EXPECT_EQ(firstGone, Gone());
   EXPECT_EQ(s.appletsBefore, ReadApplets());
   ASSERT_TRUE(WriteFile(current, *program));
@@ -548,23 +555,26 @@ TEST_F(Retirement, AFileListedByHundredsOfProgramsStays) {
   std::string retired = std::string("\\BIN") + '\0' + "GONE22.DLL" + '\0';
   for (int i = 0; i < 44; ++i) retired += std::string("CTL3D32.DLL") + '\0';
   retired += '\0';
-  for (int listings : {256, 300}) {
-    SCOPED_TRACE(listings);
-    Scenario s = {"many",
-                  {{"QVP4x.EXE", kCurrentManifest}, {"QVP22.EXE", retired}},
-                  {},
-                  {},
-                  {},
-                  {},
-                  {"BIN\\GONE22.DLL"},
-                  {},
-                  {},
-                  {"Quorvex32 Programming 4=33025,QVP4x.EXE"}};
-    s.name = listings == 256 ? "many-256" : "many-300";
+  const struct {
+    int listings;
+    const char* name;
+  } rows[] = {{256, "many-256"}, {300, "many-300"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.listings);
+    const Scenario s = {row.name,
+                        {{"QVP4x.EXE", kCurrentManifest}, {"QVP22.EXE", retired}},
+                        {},
+                        {},
+                        {},
+                        {},
+                        {"BIN\\GONE22.DLL"},
+                        {},
+                        {},
+                        {"Quorvex32 Programming 4=33025,QVP4x.EXE"}};
     root_ = FreshDir(std::string("retire-") + s.name);
     // The current version lists it once, the retired one 44 times; the other programs the rest.
     const std::string user = Manifest({"\\BIN", "CTL3D32.DLL"});
-    for (int i = 0; i < listings - 45; ++i) {
+    for (int i = 0; i < row.listings - 45; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "T%03d.EXE", i);
       ASSERT_TRUE(MakeProgram(root_ + "QVP\\BIN\\" + name, user));
@@ -580,8 +590,7 @@ TEST_F(Retirement, AFileListedByHundredsOfProgramsStays) {
 // An old main program whose manifest resource is under another language than the neutral one
 // carries no manifest the clean-up reads: it is counted, and retired, by its built-in manifest.
 TEST_F(Retirement, AResourceUnderAnotherLanguageFallsBackToTheBuiltInManifest) {
-  Scenario s = kScenarios[0];
-  s.name = "other-language";
+  const Scenario s = Version3ByVersion4("other-language");
   LayOut(s);
   const auto bytes = ReadFile(std::string(support::OwnBinDirectory()) + "images\\other_language.exe");
   ASSERT_TRUE(bytes.has_value());
@@ -589,7 +598,7 @@ TEST_F(Retirement, AResourceUnderAnotherLanguageFallsBackToTheBuiltInManifest) {
   const RetirementPlan plan = PlanRetirement(install_.c_str());
   bool seen = false;
   for (const CountedProgram& program : plan.programs) {
-    if (Folded(program.name) != "QVP3X.EXE") continue;
+    if (plat::UpperCased(program.name) != "QVP3X.EXE") continue;
     seen = true;
     EXPECT_EQ(ManifestSource::kBuiltIn, program.source);
     EXPECT_EQ(1, program.builtIn);
@@ -600,12 +609,13 @@ TEST_F(Retirement, AResourceUnderAnotherLanguageFallsBackToTheBuiltInManifest) {
   EXPECT_EQ(s.appletsAfter, ReadApplets());
 }
 
-#ifndef _WIN32
 // A FIFO under a program's name in BIN is no program to read: the clean-up does not wait on it.
 // Should it wait, the test opens the FIFO's other end itself to let it go, and fails.
 TEST_F(Retirement, AFifoInBinHoldsNothingUp) {
-  Scenario s = kScenarios[0];
-  s.name = "fifo";
+#ifdef _WIN32
+  GTEST_SKIP() << "a FIFO is the host's; Windows has none under a file's name";
+#else
+  const Scenario s = Version3ByVersion4("fifo");
   LayOut(s);
   std::string host;
   ASSERT_TRUE(plat::posix::HostPath((install_ + "BIN").c_str(), &host));
@@ -623,8 +633,8 @@ TEST_F(Retirement, AFifoInBinHoldsNothingUp) {
   }
   EXPECT_EQ(ExpectedGone(s), Gone());
   EXPECT_EQ(s.appletsAfter, ReadApplets());
-}
 #endif
+}
 
 // Directories of the installation that are links to elsewhere (drive D:\\LINKEDQVP of the test
 // machine: HELP, KNOWBASE and PROJECTS lead to D:\\HELPELSEWHERE, D:\\KBELSEWHERE and
@@ -658,47 +668,51 @@ TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
   static bool currentMapped = false;
   plat::DirectoryCalls calls = plat::PlatformDirectoryCalls();
   calls.remove = [](int directory, const char* name, const plat::FileIdentity& expected) -> bool {
-    return Folded(name) != Folded(refused.substr(refused.rfind('\\') + 1)) &&
+    return plat::UpperCased(name) != plat::UpperCased(refused.substr(refused.rfind('\\') + 1)) &&
            plat::PlatformDirectoryCalls().remove(directory, name, expected);
   };
   // The programs that have a built-in manifest, and the current one unless it may be read.
   calls.open_file = [](int directory, const char* name, int* error) -> int {
-    const std::string program = Folded(name);
+    const std::string program = plat::UpperCased(name);
     if (program == "QVP3X.EXE" || program == "QVP20.EXE" || (!currentMapped && program == "QVP4X.EXE")) {
       *error = plat::kErrAccess;
       return -1;
     }
     return plat::PlatformDirectoryCalls().open_file(directory, name, error);
   };
+  // QVP3x.EXE's and QVP20.EXE's manifest resources are never read: opening them is refused.
   struct Row {
-    const char* name;
     bool currentMapped;
     const char* refused;  // relative to the installation
+    Scenario s;
   } rows[] = {
-      {"faults-old-unmapped", true, "BIN\\QVCORE30.DLL"},
-      {"faults-none-mapped", false, "KNOWBASE\\QVINDEX.BHX"},
+      {true, "BIN\\QVCORE30.DLL",
+       {"faults-old-unmapped",
+        {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", Manifest({"\\BIN", "ONLYRES.DLL"})}, {"TOOL.EXE", ""},
+         {"QVP20.EXE", Manifest({"\\BIN", "OLD20.DLL"})}},
+        {1, 4}, {"BIN\\TOOL.DLL"}, {"Quorvex32 Programming 3=33025,QVP3x.EXE", "Editor=1,QVEDIT.EXE"},
+        {1, 4}, {"BIN\\QVP3x.EXE", "BIN\\QVP20.EXE"}, {}, SharedWithVersion3And({"BIN\\QVCORE30.DLL"}),
+        {"Editor=1,QVEDIT.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}}},
+      {false, "KNOWBASE\\QVINDEX.BHX",
+       {"faults-none-mapped",
+        {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", Manifest({"\\BIN", "ONLYRES.DLL"})}, {"TOOL.EXE", ""},
+         {"QVP20.EXE", Manifest({"\\BIN", "OLD20.DLL"})}},
+        {1, 4}, {"BIN\\TOOL.DLL"}, {"Quorvex32 Programming 3=33025,QVP3x.EXE", "Editor=1,QVEDIT.EXE"},
+        {}, {}, {}, SharedWithVersion3And({"KNOWBASE\\QVINDEX.BHX"}),
+        {"Editor=1,QVEDIT.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Scenario s = kScenarios[0];
-    s.name = row.name;
-    s.programs[1].manifest = Manifest({"\\BIN", "ONLYRES.DLL"});  // never read: the mapping fails
-    s.programs.push_back({"QVP20.EXE", Manifest({"\\BIN", "OLD20.DLL"})});
-    s.laidOut.push_back(4);
-    s.retiredManifests.push_back(4);
-    s.deleted.push_back("BIN\\QVP20.EXE");
-    if (!row.currentMapped) {
-      s.retiredManifests.clear();
-      s.deleted.clear();
-    }
-    s.survivors.push_back(row.refused);
+    SCOPED_TRACE(row.s.name);
+    const Scenario& s = row.s;
     LayOut(s);
     refused = install_ + row.refused;
     currentMapped = row.currentMapped;
-    plat::OverrideDirectoryCalls(&calls);
-    const RetirementPlan plan = PlanRetirement(install_.c_str());
-    RetireOldVersions(install_.c_str());
-    plat::OverrideDirectoryCalls(nullptr);
+    const RetirementPlan plan = [&] {
+      ScopedDirectoryCalls faulty(calls);
+      RetirementPlan planned = PlanRetirement(install_.c_str());
+      RetireOldVersions(install_.c_str());
+      return planned;
+    }();
     EXPECT_EQ(ExpectedGone(s), Gone());
     EXPECT_EQ(s.appletsAfter, ReadApplets());
     EXPECT_TRUE(Exists(install_ + "BIN\\ONLYRES.DLL"));
@@ -720,38 +734,46 @@ TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
     const char* name;
     const char* unreadable;  // the current program whose bytes are replaced
     std::string bytes;
-    bool oemLine;            // the OEM line's current program is there too
+    std::vector<Program> programs;
+    std::vector<std::string> appletsAfter;
   } rows[] = {
-      {"no-resource", "QVP4x.EXE", ReadFile(images + "no_manifest.exe").value_or(""), false},
-      {"cut-short", "QVP4x.EXE", placeholder.substr(0, 1024), false},
-      {"no-image", "QVP4x.EXE", "MZ, and nothing an image holds", false},
-      {"empty", "QVP4x.EXE", "", false},
-      {"oem-no-resource", "QVPOEM4x.EXE", ReadFile(images + "no_manifest.exe").value_or(""), true},
+      {"no-resource", "QVP4x.EXE", ReadFile(images + "no_manifest.exe").value_or(""),
+       {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"QVPOEM22.EXE", ""}},
+       {"QVP 2.2 OEM Edition=33281,QVPOEM22.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+      {"cut-short", "QVP4x.EXE", placeholder.substr(0, 1024),
+       {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"QVPOEM22.EXE", ""}},
+       {"QVP 2.2 OEM Edition=33281,QVPOEM22.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+      {"no-image", "QVP4x.EXE", "MZ, and nothing an image holds",
+       {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"QVPOEM22.EXE", ""}},
+       {"QVP 2.2 OEM Edition=33281,QVPOEM22.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+      {"empty", "QVP4x.EXE", "",
+       {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"QVPOEM22.EXE", ""}},
+       {"QVP 2.2 OEM Edition=33281,QVPOEM22.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}},
+      // The OEM line's current program is there too.
+      {"oem-no-resource", "QVPOEM4x.EXE", ReadFile(images + "no_manifest.exe").value_or(""),
+       {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"QVPOEM22.EXE", ""}, {"QVPOEM4x.EXE", kCurrentManifest}},
+       {"Quorvex32 Programming 4=33025,QVP4x.EXE", "QVP 4 OEM Edition=33281,QVPOEM4x.EXE"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Scenario s = {row.name,
-                  {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}, {"QVPOEM22.EXE", ""}},
-                  {1, 2},
-                  {},
-                  {"Quorvex32 Programming 3=33025,QVP3x.EXE", "QVP 2.2 OEM Edition=33281,QVPOEM22.EXE"},
-                  {},
-                  {},
-                  {},
-                  {},
-                  {"QVP 2.2 OEM Edition=33281,QVPOEM22.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}};
-    if (row.oemLine) {
-      s.programs.push_back({"QVPOEM4x.EXE", kCurrentManifest});
-      s.appletsAfter = {"Quorvex32 Programming 4=33025,QVP4x.EXE", "QVP 4 OEM Edition=33281,QVPOEM4x.EXE"};
-    }
+    const Scenario s = {row.name,
+                        row.programs,
+                        {1, 2},
+                        {},
+                        {"Quorvex32 Programming 3=33025,QVP3x.EXE", "QVP 2.2 OEM Edition=33281,QVPOEM22.EXE"},
+                        {},
+                        {},
+                        {},
+                        {},
+                        row.appletsAfter};
     LayOut(s);
     ASSERT_TRUE(WriteFile(install_ + "BIN\\" + row.unreadable, row.bytes));
     const RetirementPlan plan = PlanRetirement(install_.c_str());
     EXPECT_TRUE(plan.deletions.empty());
     EXPECT_NE(std::string::npos, plan.deletionsWithheld.find(row.unreadable)) << plan.deletionsWithheld;
     std::set<std::string> withheld;
-    for (const std::string& path : plan.withheld) withheld.insert(Folded(path.substr(root_.size())));
-    EXPECT_EQ(1u, withheld.count(Folded("QVP\\BIN\\QVP3x.EXE")));
+    for (const std::string& path : plan.withheld) withheld.insert(plat::UpperCased(path.substr(root_.size())));
+    EXPECT_EQ(1u, withheld.count(plat::UpperCased("QVP\\BIN\\QVP3x.EXE")));
     RetireOldVersions(install_.c_str());
     EXPECT_EQ(ExpectedGone(s), Gone());
     EXPECT_EQ(s.appletsAfter, ReadApplets());
@@ -764,7 +786,7 @@ TEST_F(Retirement, CountsDownByTheListItCountedUp) {
   static int opens = 0;
   plat::DirectoryCalls calls = plat::PlatformDirectoryCalls();
   calls.open_file = [](int directory, const char* name, int* error) -> int {
-    if (Folded(name) == "QVP3X.EXE" && opens++ > 0) {
+    if (plat::UpperCased(name) == "QVP3X.EXE" && opens++ > 0) {
       *error = plat::kErrAccess;
       return -1;
     }
@@ -782,9 +804,10 @@ TEST_F(Retirement, CountsDownByTheListItCountedUp) {
                 {"Quorvex32 Programming 4=33025,QVP4x.EXE"}};
   LayOut(s);
   opens = 0;
-  plat::OverrideDirectoryCalls(&calls);
-  RetireOldVersions(install_.c_str());
-  plat::OverrideDirectoryCalls(nullptr);
+  {
+    ScopedDirectoryCalls counting(calls);
+    RetireOldVersions(install_.c_str());
+  }
   EXPECT_EQ(1, opens) << "the program is read once";
   EXPECT_EQ(ExpectedGone(s), Gone());
 }
@@ -970,12 +993,12 @@ plat::DirectoryCalls HookedDirectoryCalls() {
   calls.list = [](int directory, std::vector<plat::HeldEntry>* entries) -> bool {
     if (!plat::PlatformDirectoryCalls().list(directory, entries)) return false;
     entries->erase(std::remove_if(entries->begin(), entries->end(),
-                                  [](const plat::HeldEntry& e) { return Folded(e.name) == Folded(g_hiddenFromListing); }),
+                                  [](const plat::HeldEntry& e) { return plat::UpperCased(e.name) == plat::UpperCased(g_hiddenFromListing); }),
                    entries->end());
     return true;
   };
   calls.open_file = [](int directory, const char* name, int* error) -> int {
-    if (Folded(name) == Folded(g_unreadableProgram)) {
+    if (plat::UpperCased(name) == plat::UpperCased(g_unreadableProgram)) {
       *error = plat::kErrAccess;
       return -1;
     }
@@ -995,12 +1018,6 @@ plat::DirectoryCalls HookedDirectoryCalls() {
 TEST_F(Retirement, DecidesByWhatEachProgramGives) {
   const std::string version3 = "Quorvex32 Programming 3=33025,QVP3x.EXE";
   const std::string version4 = "Quorvex32 Programming 4=33025,QVP4x.EXE";
-  // What version 4 lists of version 3's, and more.
-  auto sharedAnd = [](std::initializer_list<const char*> more) {
-    std::vector<std::string> paths = kSharedWithVersion3;
-    paths.insert(paths.end(), more.begin(), more.end());
-    return paths;
-  };
   struct Row {
     Scenario s;
     // After the layout: programs written over the laid-out files, as name and manifest.
@@ -1027,16 +1044,16 @@ TEST_F(Retirement, DecidesByWhatEachProgramGives) {
        {}, 0, "", "QVTOOL.EXE", true, 0},
       {{"program-past-4-gib",
         {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
-        {1}, {"BIN\\QVP3x.EXE"}, {}, sharedAnd({"BIN\\QVCORE30.DLL", "HELP\\QVP3.HLP"}), {version4}},
+        {1}, {"BIN\\QVP3x.EXE"}, {}, SharedWithVersion3And({"BIN\\QVCORE30.DLL", "HELP\\QVP3.HLP"}), {version4}},
        {{"QVBIG.EXE", Manifest({"\\BIN", "QVCORE30.DLL", "\\HELP", "QVP3.HLP"})}}, 5ull << 30, "", "", false, 0},
       {{"manifest-past-a-megabyte",
         {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
-        {1}, {"BIN\\QVP3x.EXE"}, {}, sharedAnd({"BIN\\QVCORE30.DLL"}), {version4}},
+        {1}, {"BIN\\QVP3x.EXE"}, {}, SharedWithVersion3And({"BIN\\QVCORE30.DLL"}), {version4}},
        {{"QVLARGE.EXE", std::string("\\BIN\0QVCORE30.DLL\0", 18) + ManyNames("\\DATA", 120000) + '\0'}}, 0, "", "",
        false, 0},
       {{"entries-naming-nothing-inside",
         {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", ""}}, {1}, {}, {version3},
-        {1}, {"BIN\\QVP3x.EXE"}, {}, sharedAnd({"BIN\\QVCORE30.DLL"}), {version4}},
+        {1}, {"BIN\\QVP3x.EXE"}, {}, SharedWithVersion3And({"BIN\\QVCORE30.DLL"}), {version4}},
        {{"QVTOOL.EXE", Manifest({"CON", "..\\OUTSIDE.TXT", "\\BIN", "*.*", "QVCORE30.DLL"})}}, 0, "", "", false, 3},
       // Over the bound the manifest is not read: its program counts as one that cannot be read.
       {{"manifest-past-the-bound",
@@ -1070,10 +1087,12 @@ TEST_F(Retirement, DecidesByWhatEachProgramGives) {
     CollectFiles(root_, "", &before_);
     g_hiddenFromListing = row.hiddenFromListing;
     g_unreadableProgram = row.unreadable;
-    plat::OverrideDirectoryCalls(&calls);
-    const RetirementPlan plan = PlanRetirement(install_.c_str());
-    RetireOldVersions(install_.c_str());
-    plat::OverrideDirectoryCalls(nullptr);
+    const RetirementPlan plan = [&] {
+      ScopedDirectoryCalls faulty(calls);
+      RetirementPlan planned = PlanRetirement(install_.c_str());
+      RetireOldVersions(install_.c_str());
+      return planned;
+    }();
     EXPECT_EQ(ExpectedGone(row.s), Gone());
     EXPECT_EQ(row.s.appletsAfter, ReadApplets());
     EXPECT_EQ(row.withheld, !plan.deletionsWithheld.empty()) << plan.deletionsWithheld;
@@ -1146,7 +1165,7 @@ TEST(CleanupRace, DeletesNothingOutsideWhileDirectoriesAreSwapped) {
   for (const std::string& path : files) {
     for (const Twin& twin : twins) {
       const std::size_t n = std::strlen(twin.inside);
-      if (Folded(path.substr(0, n)) == Folded(twin.inside) && path.find('\\', n) == std::string::npos) {
+      if (plat::UpperCased(path.substr(0, n)) == plat::UpperCased(twin.inside) && path.find('\\', n) == std::string::npos) {
         outside.push_back(race + "OUT\\" + twin.outside + path.substr(n));
       }
     }
@@ -1263,14 +1282,13 @@ TEST_F(Retirement, TakesDoubleByteNamesWholeOnDisk) {
 // on Linux the rename goes through, and the deletions still reach the installation's own BIN
 // under its new name. Either way nothing of the other directory is deleted.
 TEST_F(Retirement, ASwapBetweenPlanAndDeletionsDeletesNothingElsewhere) {
-  Scenario s = kScenarios[0];
-  s.name = "swapped";
+  const Scenario s = Version3ByVersion4("swapped");
   LayOut(s);
   const std::string elsewhere = root_ + "ELSEWHERE\\";
   const std::vector<std::string> version3 = BuiltInPaths(1);
   std::vector<std::string> twins;
   for (const std::string& path : version3) {
-    if (Folded(path.substr(0, 4)) != "BIN\\") continue;
+    if (plat::UpperCased(path.substr(0, 4)) != "BIN\\") continue;
     twins.push_back(path.substr(4));
     ASSERT_TRUE(MakeFile(elsewhere + twins.back(), "not the package's"));
   }
