@@ -48,7 +48,7 @@ bool JoinPath(char* out, std::size_t outSize, const char* directory, const char*
 
 int CopyOneFile(const char* sourcePath, const char* destPath) {
   if (plat::EqualIgnoringCase(sourcePath, destPath)) return 0;
-  const plat::FileCalls& io = plat::Files();
+  const plat::FileCalls& io = plat::CurrentFileCalls();
 
   int error = 0;
   const int source = io.open(sourcePath, plat::OpenMode::kReadBinary, &error);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/files.h"
 #include "setupext/image_reader.h"
 #include "fuzz/manifest_checks.h"
@@ -61,7 +60,7 @@ void Walk(const unsigned char* list, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static plat::FileCalls calls = [] {
-    plat::FileCalls c = plat::PlatformFileCalls();
+    plat::FileCalls c = plat::SystemFileCalls();
     c.open = OpenInput;
     c.length = InputLength;
     c.read_at = ReadInputAt;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/key_list.h"
-#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -44,7 +43,7 @@ void PlaceFile(const std::string& full, const uint8_t* bytes, std::size_t length
   plat::SetReadOnly(full.c_str(), false);
   plat::DeleteFileAt(full.c_str());
   if (!present) return;
-  const plat::FileCalls& io = plat::PlatformFileCalls();
+  const plat::FileCalls& io = plat::SystemFileCalls();
   int error = 0;
   const int fd = io.open(full.c_str(), plat::OpenMode::kCreateNewBinary, &error);
   if (fd < 0) return;
@@ -123,7 +122,7 @@ struct Twin {
     batch.reset();
     const auto bytes = [](const std::string& path) {
       std::string out;
-      const plat::FileCalls& io = plat::PlatformFileCalls();
+      const plat::FileCalls& io = plat::SystemFileCalls();
       int error = 0;
       const int fd = io.open(path.c_str(), plat::OpenMode::kReadBinary, &error);
       if (fd < 0) return std::string("<no file>");

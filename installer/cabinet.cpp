@@ -29,7 +29,7 @@ struct CrcTable {
 // An open file of the platform's table, closed on every way out.
 class OpenFile {
  public:
-  OpenFile(const char* path, plat::OpenMode mode) : m_io(plat::Files()) { m_handle = m_io.open(path, mode, &m_error); }
+  OpenFile(const char* path, plat::OpenMode mode) : m_io(plat::CurrentFileCalls()) { m_handle = m_io.open(path, mode, &m_error); }
   ~OpenFile() {
     if (m_handle >= 0) m_io.close(m_handle);
   }

@@ -80,9 +80,9 @@ void Engine::Report(const std::string& line) {
   if (!m_logRead) {
     m_logRead = true;
     plat::FileView view{nullptr, 0, nullptr};
-    if (plat::Files().map_whole_file(Medium("SETUP.LOG").c_str(), &view)) {
+    if (plat::CurrentFileCalls().map_whole_file(Medium("SETUP.LOG").c_str(), &view)) {
       m_log.assign(reinterpret_cast<const char*>(view.bytes), view.size);
-      plat::Files().unmap(&view);
+      plat::CurrentFileCalls().unmap(&view);
     }
   }
   m_log += line + "\r\n";

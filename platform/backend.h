@@ -1,10 +1,11 @@
-// What each back end (posix/ or win32/) supplies to the neutral part of the platform layer.
-// Declared once here and included by both back ends and by the neutral files that call them;
-// core code never includes it. Tests may, to reach the platform's own file calls.
+// The contract of each back end (posix/, win32/) is the platform's public headers: it implements
+// what they declare, as SQLite's os_*.c and libuv's src/*/ do theirs. This header holds only the
+// hooks between the back ends and the neutral files of the platform layer (the code page, the
+// message box really shown, the console's raw keys), which no caller outside the layer may
+// use: core code, tools and tests never include it.
 #pragma once
 
 #include "platform/console.h"
-#include "platform/files.h"
 #include "platform/ui.h"
 
 namespace plat {
@@ -17,10 +18,6 @@ unsigned SystemAnsiCodePage();
 
 // A message box really shown to the user; ShowMessageBox goes here unless a test hooks it.
 void ShowMessageBoxOnScreen(const char* text, const char* caption, MessageIcon icon);
-
-// The run-time library's low-level file calls, as Files() gives them unless a test overrides
-// them.
-const FileCalls& PlatformFileCalls();
 
 // One key press as the console gives it: a character, or a key without one by its scan code.
 struct ConsoleKeyPress {

@@ -14,13 +14,13 @@ struct DirectoryTree::Directory {
   std::multimap<std::string, std::size_t> byFoldedName;
 
   ~Directory() {
-    if (handle >= 0) HeldDirectories().close(handle);
+    if (handle >= 0) CurrentDirectoryCalls().close(handle);
   }
   // The listing, read once.
   bool List() {
     if (listed) return reach == Reach::kFound;
     listed = true;
-    if (!HeldDirectories().list(handle, &entries)) {
+    if (!CurrentDirectoryCalls().list(handle, &entries)) {
       entries.clear();
       reach = Reach::kUnreadable;
       return false;
@@ -48,7 +48,7 @@ void SplitLast(const std::string& relative, std::string* directory, std::string*
 
 DirectoryTree::DirectoryTree(const std::string& root) {
   auto top = std::make_unique<Directory>();
-  top->handle = HeldDirectories().open_root(root.c_str());
+  top->handle = CurrentDirectoryCalls().open_root(root.c_str());
   top->reach = top->handle >= 0 ? Reach::kFound : Reach::kUnreadable;
   m_directories.emplace("", std::move(top));
 }
@@ -83,7 +83,7 @@ DirectoryTree::Directory* DirectoryTree::Reached(const std::string& relativeDire
       if (place.reach == Reach::kFound && place.entry->kind != EntryKind::kDirectory) {
         directory->reach = Reach::kMissing;
       } else if (place.reach == Reach::kFound) {
-        directory->handle = HeldDirectories().open_directory(parent->handle, place.entry->name.c_str(),
+        directory->handle = CurrentDirectoryCalls().open_directory(parent->handle, place.entry->name.c_str(),
                                                             place.entry->identity);
         // Listed as a directory, yet not opened as the same one: swapped or gone meanwhile.
         if (directory->handle < 0) directory->reach = Reach::kUnreadable;
@@ -128,7 +128,7 @@ bool DirectoryTree::Delete(const std::string& relative) {
   Directory* directory = nullptr;
   const Place place = Locate(relative, &directory);
   if (place.reach != Reach::kFound || place.entry->kind != EntryKind::kFile) return false;
-  return HeldDirectories().remove(directory->handle, place.entry->name.c_str(), place.entry->identity);
+  return CurrentDirectoryCalls().remove(directory->handle, place.entry->name.c_str(), place.entry->identity);
 }
 
 int DirectoryTree::OpenFile(const std::string& relative, int* error) {
@@ -143,7 +143,7 @@ int DirectoryTree::OpenFile(const std::string& relative, int* error) {
     *error = kErrAccess;
     return -1;
   }
-  return HeldDirectories().open_file(directory->handle, place.entry->name.c_str(), error);
+  return CurrentDirectoryCalls().open_file(directory->handle, place.entry->name.c_str(), error);
 }
 
 const char* ReachText(DirectoryTree::Reach reach) {

@@ -8,18 +8,18 @@ const FileCalls* g_override = nullptr;
 const DirectoryCalls* g_directoryOverride = nullptr;
 }
 
-const FileCalls& Files() { return g_override != nullptr ? *g_override : PlatformFileCalls(); }
+const FileCalls& CurrentFileCalls() { return g_override != nullptr ? *g_override : SystemFileCalls(); }
 
 void OverrideFileCalls(const FileCalls* calls) { g_override = calls; }
 
-const DirectoryCalls& HeldDirectories() {
-  return g_directoryOverride != nullptr ? *g_directoryOverride : PlatformDirectoryCalls();
+const DirectoryCalls& CurrentDirectoryCalls() {
+  return g_directoryOverride != nullptr ? *g_directoryOverride : SystemDirectoryCalls();
 }
 
 void OverrideDirectoryCalls(const DirectoryCalls* calls) { g_directoryOverride = calls; }
 
-bool DeleteFileAt(const char* path) { return Files().remove(path); }
+bool DeleteFileAt(const char* path) { return CurrentFileCalls().remove(path); }
 
-bool MoveFileOver(const char* from, const char* to) { return Files().rename(from, to); }
+bool MoveFileOver(const char* from, const char* to) { return CurrentFileCalls().rename(from, to); }
 
 }  // namespace plat

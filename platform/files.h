@@ -83,9 +83,14 @@ struct FileCalls {
   bool (*rename)(const char* from, const char* to);
 };
 
-const FileCalls& Files();
-// Replaces the table (null restores the platform's own); for tests.
+// The table in effect, which every file call of the system goes through: the system's own, or
+// one a test put in its place.
+const FileCalls& CurrentFileCalls();
+// Puts a test's table in place (null puts the system's own back).
 void OverrideFileCalls(const FileCalls* calls);
+// The system's own table, whatever a test put in place: for tests and tools whose own files must
+// not meet the faults they inject.
+const FileCalls& SystemFileCalls();
 
 // _mkdir, _chdir: 0 or an error number.
 int MakeDirectory(const char* path);

@@ -48,10 +48,11 @@ struct DirectoryCalls {
   void (*close)(int directory);
 };
 
-const DirectoryCalls& HeldDirectories();
-// Replaces the table (null restores the platform's own); for tests.
+// The table in effect: the system's own, or one a test put in its place.
+const DirectoryCalls& CurrentDirectoryCalls();
+// Puts a test's table in place (null puts the system's own back).
 void OverrideDirectoryCalls(const DirectoryCalls* calls);
-// The platform's own table.
-const DirectoryCalls& PlatformDirectoryCalls();
+// The system's own table, whatever a test put in place.
+const DirectoryCalls& SystemDirectoryCalls();
 
 }  // namespace plat

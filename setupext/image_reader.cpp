@@ -17,7 +17,7 @@ constexpr std::uint32_t kSubdirectoryBit = 0x80000000u;
 CMappedImage::CMappedImage(const char* fileName) : CMappedImage(-1, fileName) {
   if (fileName == nullptr) return;
   int error = 0;
-  m_handle = plat::Files().open(fileName, plat::OpenMode::kReadBinary, &error);
+  m_handle = plat::CurrentFileCalls().open(fileName, plat::OpenMode::kReadBinary, &error);
   if (m_handle < 0) {
     m_bUnreadable = error != plat::kErrNoEntry;
     return;
@@ -39,7 +39,7 @@ CMappedImage::CMappedImage(int handle, const char* fileName)
 }
 
 void CMappedImage::Open() {
-  const long long length = plat::Files().length(m_handle);
+  const long long length = plat::CurrentFileCalls().length(m_handle);
   if (length < 0) {
     m_bUnreadable = true;
     Close();
@@ -64,7 +64,7 @@ void CMappedImage::Open() {
 CMappedImage::~CMappedImage() { CMappedImage::Close(); }
 
 void CMappedImage::Close() {
-  if (m_handle >= 0) plat::Files().close(m_handle);
+  if (m_handle >= 0) plat::CurrentFileCalls().close(m_handle);
   m_handle = -1;
   m_block.clear();
   m_signature = 0;
@@ -93,7 +93,7 @@ bool CMappedImage::Read(std::uint64_t offset, void* buffer, std::size_t size) co
       std::size_t got = 0;
       while (got < kBlockSize) {
         int error = 0;
-        const int n = plat::Files().read_at(m_handle, blockStart + got, m_block.data() + got,
+        const int n = plat::CurrentFileCalls().read_at(m_handle, blockStart + got, m_block.data() + got,
                                             static_cast<unsigned>(kBlockSize - got), &error);
         if (n < 0) m_bUnreadable = true;
         if (n <= 0) break;
@@ -111,7 +111,7 @@ bool CMappedImage::Read(std::uint64_t offset, void* buffer, std::size_t size) co
   while (done < size) {
     const std::size_t left = size - done;
     int error = 0;
-    const int n = plat::Files().read_at(m_handle, offset + done, out + done,
+    const int n = plat::CurrentFileCalls().read_at(m_handle, offset + done, out + done,
                                         static_cast<unsigned>(left < kMostReadAtOnce ? left : kMostReadAtOnce), &error);
     if (n < 0) m_bUnreadable = true;
     if (n <= 0) return false;

@@ -1,16 +1,16 @@
 #include "support/whole_file.h"
 
-#include "platform/backend.h"
+#include "platform/files.h"
 
 namespace support {
 
 File::File(const std::string& path, plat::OpenMode mode) {
-  m_handle = plat::PlatformFileCalls().open(path.c_str(), mode, &m_error);
+  m_handle = plat::SystemFileCalls().open(path.c_str(), mode, &m_error);
   if (m_handle >= 0) m_error = 0;
 }
 
 File::~File() {
-  if (m_handle >= 0) plat::PlatformFileCalls().close(m_handle);
+  if (m_handle >= 0) plat::SystemFileCalls().close(m_handle);
 }
 
 bool File::ReadAll(std::string* bytes, std::size_t most) {
@@ -19,7 +19,7 @@ bool File::ReadAll(std::string* bytes, std::size_t most) {
   char buffer[65536];
   int error = 0;
   for (;;) {
-    const int n = plat::PlatformFileCalls().read(m_handle, buffer, sizeof buffer, &error);
+    const int n = plat::SystemFileCalls().read(m_handle, buffer, sizeof buffer, &error);
     if (n < 0) return false;
     if (n == 0) return true;
     if (bytes->size() + static_cast<std::size_t>(n) > most) return false;
@@ -34,7 +34,7 @@ bool File::WriteAll(const std::string& bytes) {
   while (done < bytes.size()) {
     const std::size_t left = bytes.size() - done;
     const unsigned chunk = left > (1u << 30) ? (1u << 30) : static_cast<unsigned>(left);
-    const int n = plat::PlatformFileCalls().write(m_handle, bytes.data() + done, chunk, &error);
+    const int n = plat::SystemFileCalls().write(m_handle, bytes.data() + done, chunk, &error);
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }

@@ -6,7 +6,6 @@
 
 #include "common/file_utils.h"
 #include "launcher/staging.h"
-#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/path_size.h"
 #include "platform/process.h"

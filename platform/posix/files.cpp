@@ -187,7 +187,7 @@ const FileCalls kHostCalls = {OpenOnHost,     ReadOnHost,     ReadAtOnHost,   Wr
 
 }  // namespace
 
-const FileCalls& PlatformFileCalls() { return kHostCalls; }
+const FileCalls& SystemFileCalls() { return kHostCalls; }
 
 int MakeDirectory(const char* path) {
   std::string host;

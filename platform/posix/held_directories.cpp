@@ -122,6 +122,6 @@ const DirectoryCalls kHostCalls = {OpenRootOnHost, OpenDirectoryOnHost, ListOnHo
 
 }  // namespace
 
-const DirectoryCalls& PlatformDirectoryCalls() { return kHostCalls; }
+const DirectoryCalls& SystemDirectoryCalls() { return kHostCalls; }
 
 }  // namespace plat

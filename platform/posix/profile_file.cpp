@@ -127,7 +127,7 @@ void KeepOwnership(int fd, const std::string& target, const struct stat& st) {
 // A temporary made beside the target and locked, by its Windows and host paths; -1 when none
 // could be made. One that another rewrite's clean-up removed before the lock is made anew.
 int MakeTemporary(const ProfilePath& target, ProfilePath* temporary) {
-  const FileCalls& io = Files();
+  const FileCalls& io = CurrentFileCalls();
   const std::string name = target.host.substr(target.host.rfind('/') + 1) + kTemporaryInfix;
   const std::string windowsDirectory = target.windows.substr(0, target.windows.rfind('\\') + 1);
   const std::string hostDirectory = target.host.substr(0, target.host.rfind('/') + 1);
@@ -159,7 +159,7 @@ bool ResolveProfilePath(const char* fileName, ProfilePath* path) {
 // name would hold the reader up or never end. A file growing while it is read is read no
 // further than a bound past the size it had.
 bool ReadProfileFile(const ProfilePath& path, std::string* bytes, struct stat* info) {
-  const FileCalls& io = Files();
+  const FileCalls& io = CurrentFileCalls();
   int error = 0;
   const int fd = io.open(path.windows.c_str(), OpenMode::kReadBinary, &error);
   if (fd < 0) return false;
@@ -203,7 +203,7 @@ bool RewriteTarget(const ProfilePath& path, ProfilePath* target) {
 // promise is kept, and the other names keep what they had.
 bool ReplaceProfileFile(const ProfilePath& target, const std::string& bytes) {
   RemoveLeftTemporaries(target.host);
-  const FileCalls& io = Files();
+  const FileCalls& io = CurrentFileCalls();
   ProfilePath temporary;
   const int fd = MakeTemporary(target, &temporary);
   if (fd < 0) return false;

@@ -144,7 +144,7 @@ const FileCalls kCrtCalls = {OpenWithCrt,   ReadWithCrt,  ReadAtWithCrt,   Write
 
 }  // namespace
 
-const FileCalls& PlatformFileCalls() { return kCrtCalls; }
+const FileCalls& SystemFileCalls() { return kCrtCalls; }
 
 int MakeDirectory(const char* path) { return _mkdir(path) == 0 ? 0 : errno; }
 

@@ -213,6 +213,6 @@ const DirectoryCalls kHandleCalls = {OpenRootWithHandles, OpenDirectoryWithHandl
 
 }  // namespace
 
-const DirectoryCalls& PlatformDirectoryCalls() { return kHandleCalls; }
+const DirectoryCalls& SystemDirectoryCalls() { return kHandleCalls; }
 
 }  // namespace plat

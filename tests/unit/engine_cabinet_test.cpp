@@ -9,7 +9,6 @@
 #include "installer/cabinet.h"
 #include "installer/install_description.h"
 #include "installer/setup_script.h"
-#include "platform/backend.h"
 #include "platform/files.h"
 #include "setupext/image_reader.h"
 #include "setupext/manifest_walk.h"
@@ -279,7 +278,7 @@ int WriteUntilFull(int handle, const void* buffer, unsigned count, int* error) {
     *error = plat::kErrNoSpace;
     return -1;
   }
-  return plat::PlatformFileCalls().write(handle, buffer, count, error);
+  return plat::SystemFileCalls().write(handle, buffer, count, error);
 }
 
 TEST(Cabinet, AFullDiskStopsTheUnpackingAndLeavesTheOldFileWhole) {
@@ -292,7 +291,7 @@ TEST(Cabinet, AFullDiskStopsTheUnpackingAndLeavesTheOldFileWhole) {
   std::vector<CabinetFile> files;
   std::string fault;
   ASSERT_TRUE(CheckCabinet(cab.path.c_str(), &files, &fault)) << fault;
-  plat::FileCalls calls = plat::PlatformFileCalls();
+  plat::FileCalls calls = plat::SystemFileCalls();
   calls.write = WriteUntilFull;
   g_writesLeft = 2;  // the first file, then one pass of the big one
   const bool unpacked = [&] {

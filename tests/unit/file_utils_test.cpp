@@ -6,7 +6,6 @@
 
 #include "common/file_utils.h"
 #include "platform/ascii.h"
-#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/path_size.h"
 #include "platform/text.h"
@@ -236,7 +235,7 @@ std::vector<unsigned> g_hugeReads;
 unsigned long long g_hugeWritten = 0;
 int NotingRead(int handle, void* buffer, unsigned count, int* error) {
   g_hugeReads.push_back(count);
-  return plat::PlatformFileCalls().read(handle, buffer, count, error);
+  return plat::SystemFileCalls().read(handle, buffer, count, error);
 }
 int DiscardingWrite(int, const void*, unsigned count, int*) {
   g_hugeWritten += count;
@@ -249,12 +248,12 @@ TEST(CopyOneFile, CopiesAFilePastFourGibibytesInFullPasses) {
   const unsigned long long size = (1ull << 32) + 10;
   ASSERT_TRUE(MakeSparseFile(dir + "huge.cab", size));
   int error = 0;
-  const int handle = plat::PlatformFileCalls().open((dir + "huge.cab").c_str(), plat::OpenMode::kReadBinary, &error);
+  const int handle = plat::SystemFileCalls().open((dir + "huge.cab").c_str(), plat::OpenMode::kReadBinary, &error);
   ASSERT_GE(handle, 0);
-  EXPECT_EQ(static_cast<long long>(size), plat::PlatformFileCalls().length(handle));
-  plat::PlatformFileCalls().close(handle);
+  EXPECT_EQ(static_cast<long long>(size), plat::SystemFileCalls().length(handle));
+  plat::SystemFileCalls().close(handle);
 
-  plat::FileCalls calls = plat::PlatformFileCalls();
+  plat::FileCalls calls = plat::SystemFileCalls();
   calls.read = NotingRead;
   calls.write = DiscardingWrite;
   g_hugeReads.clear();
@@ -289,7 +288,7 @@ int CountingRead(int handle, void* buffer, unsigned count, int* error) {
     return -1;
   }
   g_injected.readSizes.push_back(count);
-  return plat::PlatformFileCalls().read(handle, buffer, count, error);
+  return plat::SystemFileCalls().read(handle, buffer, count, error);
 }
 
 int FaultyWrite(int handle, const void* buffer, unsigned count, int* error) {
@@ -299,7 +298,7 @@ int FaultyWrite(int handle, const void* buffer, unsigned count, int* error) {
     return -1;
   }
   if (index == g_injected.shortWriteAt && count > 0) --count;
-  return plat::PlatformFileCalls().write(handle, buffer, count, error);
+  return plat::SystemFileCalls().write(handle, buffer, count, error);
 }
 
 void* FaultyAllocate(std::size_t size) {
@@ -307,7 +306,7 @@ void* FaultyAllocate(std::size_t size) {
     --g_injected.allocationsToFail;
     return nullptr;
   }
-  return plat::PlatformFileCalls().allocate(size);
+  return plat::SystemFileCalls().allocate(size);
 }
 
 unsigned long InjectedAvailableMemory() { return g_injected.availableMemory; }
@@ -316,7 +315,7 @@ class CopyWithFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     g_injected = Injected();
-    calls_ = plat::PlatformFileCalls();
+    calls_ = plat::SystemFileCalls();
     calls_.read = CountingRead;
     calls_.write = FaultyWrite;
     calls_.allocate = FaultyAllocate;
@@ -391,8 +390,8 @@ TEST_F(CopyWithFaults, AnExistingDestinationIsCutOnlyWhenItIsKnownToBeAnotherFil
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(WriteFile(dir_ + "out.bin", "kept as it was"));
-    calls_.identity = c.identity != nullptr ? c.identity : plat::PlatformFileCalls().identity;
-    calls_.truncate = c.truncate != nullptr ? c.truncate : plat::PlatformFileCalls().truncate;
+    calls_.identity = c.identity != nullptr ? c.identity : plat::SystemFileCalls().identity;
+    calls_.truncate = c.truncate != nullptr ? c.truncate : plat::SystemFileCalls().truncate;
     EXPECT_EQ(c.expected, CopyOneFile((dir_ + "in.bin").c_str(), (dir_ + "out.bin").c_str()));
     EXPECT_EQ("kept as it was", ReadFile(dir_ + "out.bin").value_or("<missing>"));
     EXPECT_TRUE(plat::DeleteFileAt((dir_ + "out.bin").c_str())) << "closed again";

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/files.h"
 #include "setupext/image_reader.h"
 #include "support/paths.h"
@@ -255,15 +254,15 @@ TEST_F(ImageReader, PatchedFieldsGiveNoManifest) {
 TEST_F(ImageReader, LetsTheFileGoOnceRead) {
   static int opens = 0;
   static int closes = 0;
-  plat::FileCalls calls = plat::PlatformFileCalls();
+  plat::FileCalls calls = plat::SystemFileCalls();
   calls.open = [](const char* path, plat::OpenMode mode, int* error) -> int {
-    const int handle = plat::PlatformFileCalls().open(path, mode, error);
+    const int handle = plat::SystemFileCalls().open(path, mode, error);
     opens += handle >= 0 ? 1 : 0;
     return handle;
   };
   calls.close = [](int handle) {
     ++closes;
-    plat::PlatformFileCalls().close(handle);
+    plat::SystemFileCalls().close(handle);
   };
   std::string noPe = original_;
   noPe[layout_.peHeader] = 'N';
@@ -352,15 +351,15 @@ TEST_F(ImageReader, AFileCutShortWhileReadGivesTheManifestOrNone) {
   static std::string path;
   static int readsBeforeCut = 0;
   static int reads = 0;
-  plat::FileCalls calls = plat::PlatformFileCalls();
+  plat::FileCalls calls = plat::SystemFileCalls();
   calls.read_at = [](int handle, unsigned long long offset, void* buffer, unsigned count, int* error) -> int {
     if (reads++ == readsBeforeCut) {
       int cutError = 0;
-      const int cut = plat::PlatformFileCalls().open(path.c_str(), plat::OpenMode::kTruncateBinary, &cutError);
+      const int cut = plat::SystemFileCalls().open(path.c_str(), plat::OpenMode::kTruncateBinary, &cutError);
       EXPECT_GE(cut, 0) << "the file could not be cut: " << cutError;
-      if (cut >= 0) plat::PlatformFileCalls().close(cut);
+      if (cut >= 0) plat::SystemFileCalls().close(cut);
     }
-    return plat::PlatformFileCalls().read_at(handle, offset, buffer, count, error);
+    return plat::SystemFileCalls().read_at(handle, offset, buffer, count, error);
   };
   const std::string manifest(kManifestBytes, sizeof kManifestBytes);
   path = dir_ + "cut.exe";

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -209,30 +208,30 @@ int OpenOrFail(const char* path, plat::OpenMode mode, int* error) {
     *error = plat::kErrIo;
     return -1;
   }
-  return plat::PlatformFileCalls().open(path, mode, error);
+  return plat::SystemFileCalls().open(path, mode, error);
 }
 int ReadOrFail(int handle, void* buffer, unsigned count, int* error) {
   if (Fails("read")) {
     *error = plat::kErrIo;
     return -1;
   }
-  return plat::PlatformFileCalls().read(handle, buffer, count < 16 ? count : 16, error);
+  return plat::SystemFileCalls().read(handle, buffer, count < 16 ? count : 16, error);
 }
 int WriteOrFail(int handle, const void* buffer, unsigned count, int* error) {
   if (Fails("write")) {
     *error = plat::kErrNoSpace;
     return -1;
   }
-  return plat::PlatformFileCalls().write(handle, buffer, count < 16 ? count : 16, error);
+  return plat::SystemFileCalls().write(handle, buffer, count < 16 ? count : 16, error);
 }
-int FlushOrFail(int handle) { return Fails("flush") ? plat::kErrIo : plat::PlatformFileCalls().flush(handle); }
+int FlushOrFail(int handle) { return Fails("flush") ? plat::kErrIo : plat::SystemFileCalls().flush(handle); }
 bool RenameOrFail(const char* from, const char* to) {
-  return !Fails("rename") && plat::PlatformFileCalls().rename(from, to);
+  return !Fails("rename") && plat::SystemFileCalls().rename(from, to);
 }
 
 class FailingFileCalls {
  public:
-  explicit FailingFileCalls(Fault fault) : m_calls(plat::PlatformFileCalls()) {
+  explicit FailingFileCalls(Fault fault) : m_calls(plat::SystemFileCalls()) {
     g_fault = fault;
     g_calls = 0;
     g_fired = false;

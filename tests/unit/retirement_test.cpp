@@ -18,7 +18,6 @@
 
 #include "common/product_ini.h"
 #include "platform/ascii.h"
-#include "platform/backend.h"
 #include "platform/directory.h"
 #include "platform/directory_tree.h"
 #include "platform/files.h"
@@ -666,10 +665,10 @@ TEST_F(Retirement, DeletesNothingThroughALinkedDirectory) {
 TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
   static std::string refused;
   static bool currentMapped = false;
-  plat::DirectoryCalls calls = plat::PlatformDirectoryCalls();
+  plat::DirectoryCalls calls = plat::SystemDirectoryCalls();
   calls.remove = [](int directory, const char* name, const plat::FileIdentity& expected) -> bool {
     return plat::UpperCased(name) != plat::UpperCased(refused.substr(refused.rfind('\\') + 1)) &&
-           plat::PlatformDirectoryCalls().remove(directory, name, expected);
+           plat::SystemDirectoryCalls().remove(directory, name, expected);
   };
   // The programs that have a built-in manifest, and the current one unless it may be read.
   calls.open_file = [](int directory, const char* name, int* error) -> int {
@@ -678,7 +677,7 @@ TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
       *error = plat::kErrAccess;
       return -1;
     }
-    return plat::PlatformDirectoryCalls().open_file(directory, name, error);
+    return plat::SystemDirectoryCalls().open_file(directory, name, error);
   };
   // QVP3x.EXE's and QVP20.EXE's manifest resources are never read: opening them is refused.
   struct Row {
@@ -784,13 +783,13 @@ TEST_F(Retirement, AnUnreadableCurrentProgramDeletesNothing) {
 // be read a second time: its resource was read once, and its built-in manifest never counts.
 TEST_F(Retirement, CountsDownByTheListItCountedUp) {
   static int opens = 0;
-  plat::DirectoryCalls calls = plat::PlatformDirectoryCalls();
+  plat::DirectoryCalls calls = plat::SystemDirectoryCalls();
   calls.open_file = [](int directory, const char* name, int* error) -> int {
     if (plat::UpperCased(name) == "QVP3X.EXE" && opens++ > 0) {
       *error = plat::kErrAccess;
       return -1;
     }
-    return plat::PlatformDirectoryCalls().open_file(directory, name, error);
+    return plat::SystemDirectoryCalls().open_file(directory, name, error);
   };
   Scenario s = {"same-list",
                 {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", Manifest({"\\BIN", "ONLYRES.DLL"})}},
@@ -989,9 +988,9 @@ std::string ManyNames(const char* section, std::size_t count) {
 std::string g_hiddenFromListing;
 std::string g_unreadableProgram;
 plat::DirectoryCalls HookedDirectoryCalls() {
-  plat::DirectoryCalls calls = plat::PlatformDirectoryCalls();
+  plat::DirectoryCalls calls = plat::SystemDirectoryCalls();
   calls.list = [](int directory, std::vector<plat::HeldEntry>* entries) -> bool {
-    if (!plat::PlatformDirectoryCalls().list(directory, entries)) return false;
+    if (!plat::SystemDirectoryCalls().list(directory, entries)) return false;
     entries->erase(std::remove_if(entries->begin(), entries->end(),
                                   [](const plat::HeldEntry& e) { return plat::UpperCased(e.name) == plat::UpperCased(g_hiddenFromListing); }),
                    entries->end());
@@ -1002,7 +1001,7 @@ plat::DirectoryCalls HookedDirectoryCalls() {
       *error = plat::kErrAccess;
       return -1;
     }
-    return plat::PlatformDirectoryCalls().open_file(directory, name, error);
+    return plat::SystemDirectoryCalls().open_file(directory, name, error);
   };
   return calls;
 }
@@ -1074,11 +1073,11 @@ TEST_F(Retirement, DecidesByWhatEachProgramGives) {
         plat::DeleteFileAt(path.c_str());
         ASSERT_TRUE(MakeSparseFile(path, row.programSize));
         int error = 0;
-        const int handle = plat::Files().open(path.c_str(), plat::OpenMode::kWriteExistingBinary, &error);
+        const int handle = plat::CurrentFileCalls().open(path.c_str(), plat::OpenMode::kWriteExistingBinary, &error);
         ASSERT_GE(handle, 0) << error;
         EXPECT_EQ(static_cast<int>(image.size()),
-                  plat::Files().write(handle, image.data(), static_cast<unsigned>(image.size()), &error));
-        plat::Files().close(handle);
+                  plat::CurrentFileCalls().write(handle, image.data(), static_cast<unsigned>(image.size()), &error));
+        plat::CurrentFileCalls().close(handle);
       } else {
         ASSERT_TRUE(WriteFile(path, image));
       }

@@ -17,7 +17,6 @@
 #include "platform/posix/machine.h"
 #endif
 
-#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/path_size.h"
 #include "platform/process.h"
@@ -118,8 +117,8 @@ bool ReadOnlyAttributeIgnored() {
     WriteFile(probe, "x");
     plat::SetReadOnly(probe.c_str(), true);
     int error = 0;
-    const int fd = plat::PlatformFileCalls().open(probe.c_str(), plat::OpenMode::kTruncateBinary, &error);
-    if (fd >= 0) plat::PlatformFileCalls().close(fd);
+    const int fd = plat::SystemFileCalls().open(probe.c_str(), plat::OpenMode::kTruncateBinary, &error);
+    if (fd >= 0) plat::SystemFileCalls().close(fd);
     plat::SetReadOnly(probe.c_str(), false);
     return fd >= 0;
   }();
