@@ -241,4 +241,14 @@ for row in "${disk_cases[@]}"; do
   check "[disks-$name] it ends with status $status" grep -qx "EXIT=$status" "$artefacts/disks-$name.screen"
   [ "$name" = answered-no ] && check "[disks-$name] no disk was made" test ! -e "$medium/DISK1"
 done
+if [ "$kind" = native ]; then
+  # Started from a directory that no drive of the machine maps, the scenario builder cannot name
+  # what lies beside it, and says so plainly.
+  bare=$artefacts/machine-without-bin
+  bash "$here/../../testbed/make-test-machine" "$bare" native "$bare-results" >/dev/null 2>&1
+  QVP_PREFIX=$bare "$bin/MakeScenario" make 'D:\MEDIUM' >/dev/null 2>"$artefacts/no-drive.err"
+  check "MakeScenario off every drive stops with exit code 2" test $? -eq 2
+  check "and says what is missing" grep -q "lies on no drive of the machine" "$artefacts/no-drive.err"
+  rm -rf "$bare" "$bare-results"
+fi
 finish
