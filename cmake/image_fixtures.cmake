@@ -25,8 +25,8 @@ foreach(image manifest other_language no_manifest unterminated placeholder)
     DEPENDS ${QVP_IMAGE_SOURCE}/${image}.rc ${QVP_IMAGE_SOURCE}/common.rc ${QVP_IMAGE_WORK}/placeholder.bin
     VERBATIM)
   add_custom_command(OUTPUT ${QVP_IMAGE_DIR}/${image}.exe
-    COMMAND ${QVP_MINGW_CC} -s -O2 ${QVP_IMAGE_SOURCE}/program.c ${res} -o ${QVP_IMAGE_DIR}/${image}.exe
-    DEPENDS ${QVP_IMAGE_SOURCE}/program.c ${res}
+    COMMAND ${QVP_MINGW_CC} -s -O2 ${PROJECT_SOURCE_DIR}/testbed/sample_program.c ${res} -o ${QVP_IMAGE_DIR}/${image}.exe
+    DEPENDS ${PROJECT_SOURCE_DIR}/testbed/sample_program.c ${res}
     VERBATIM)
   list(APPEND QVP_IMAGE_FIXTURES ${QVP_IMAGE_DIR}/${image}.exe)
 endforeach()

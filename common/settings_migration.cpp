@@ -55,8 +55,8 @@ int CarryIniSection(const char* targetPath, const char* section, char* keyList, 
     ReadKeyList(section, "", keyList, kKeyListSize, versionFiles[version]);
     if (keyList[0] == '\0') continue;
     // The section reaches the target whole or not at all: one batch, whose new file takes the
-    // target's name in one step at its end (but Windows writes a read-only or linked target in
-    // place, key by key).
+    // target's name in one step at its end (but Windows writes in place, key by key, a target
+    // that is read-only, a link, or one whose copy cannot be made).
     plat::ProfileWriteBatch batch(targetPath);
     for (const char* key = keyList; *key != '\0'; key = NextKey(key)) {
       char value[kValueSize];

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/ascii.h"
 #include "setupext/manifest_walk.h"
 
 const char kCheckedInstallDir[] = "C:\\QUORVEX4";
@@ -12,7 +13,7 @@ bool InsideInstallation(const std::string& path) {
   const std::string prefix = std::string(kCheckedInstallDir) + "\\";
   if (path.size() > 259 || path.size() <= prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(path[i])) != std::toupper(static_cast<unsigned char>(prefix[i]))) {
+    if (plat::AsciiUpper(path[i]) != plat::AsciiUpper(prefix[i])) {
       return false;
     }
   }

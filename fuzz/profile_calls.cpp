@@ -8,6 +8,7 @@
 #include "common/key_list.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "support/whole_file.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ struct Reader {
 void PlaceFile(const std::string& full, const uint8_t* bytes, std::size_t length, bool present) {
   plat::SetReadOnly(full.c_str(), false);
   plat::DeleteFileAt(full.c_str());
-  if (!present) return;
-  const plat::FileCalls& io = plat::SystemFileCalls();
-  int error = 0;
-  const int fd = io.open(full.c_str(), plat::OpenMode::kCreateNewBinary, &error);
-  if (fd < 0) return;
-  if (length > 0) io.write(fd, bytes, static_cast<unsigned>(length), &error);
-  io.close(fd);
+  if (present) support::WriteWholeFile(full, std::string(reinterpret_cast<const char*>(bytes), length));
 }
 
 bool Read(const char* section, const char* key, const char* defaultValue, unsigned size, const char* file) {
@@ -120,18 +115,7 @@ struct Twin {
   bool Close(const std::string& single) {
     if (!batch) return true;
     batch.reset();
-    const auto bytes = [](const std::string& path) {
-      std::string out;
-      const plat::FileCalls& io = plat::SystemFileCalls();
-      int error = 0;
-      const int fd = io.open(path.c_str(), plat::OpenMode::kReadBinary, &error);
-      if (fd < 0) return std::string("<no file>");
-      char chunk[4096];
-      int n;
-      while ((n = io.read(fd, chunk, sizeof chunk, &error)) > 0) out.append(chunk, static_cast<std::size_t>(n));
-      io.close(fd);
-      return out;
-    };
+    const auto bytes = [](const std::string& path) { return support::ReadWholeFile(path).value_or("<no file>"); };
     return bytes(single) == bytes(full);
   }
 };

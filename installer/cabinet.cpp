@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/path_size.h"
 #include "setupext/manifest_walk.h"
+#include "support/whole_file.h"
 
 namespace {
 
@@ -26,54 +27,20 @@ struct CrcTable {
   }
 };
 
-// An open file of the platform's table, closed on every way out.
-class OpenFile {
+// An open file of the table in effect (a test's faults reach the engine), closed on every way out.
+class OpenFile : public support::File {
  public:
-  OpenFile(const char* path, plat::OpenMode mode) : m_io(plat::CurrentFileCalls()) { m_handle = m_io.open(path, mode, &m_error); }
-  ~OpenFile() {
-    if (m_handle >= 0) m_io.close(m_handle);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  bool ok() const { return m_handle >= 0; }
-  int error() const { return m_error; }
-  long long length() const { return m_io.length(m_handle); }
-  // Exactly count bytes, or false.
-  bool ReadAll(void* buffer, unsigned count) {
-    auto* at = static_cast<unsigned char*>(buffer);
-    while (count > 0) {
-      const int n = m_io.read(m_handle, at, count, &m_error);
-      if (n <= 0) return false;
-      at += n;
-      count -= static_cast<unsigned>(n);
-    }
-    return true;
-  }
-  bool WriteAll(const void* buffer, unsigned count) {
-    const auto* at = static_cast<const unsigned char*>(buffer);
-    while (count > 0) {
-      const int n = m_io.write(m_handle, at, count, &m_error);
-      if (n <= 0) return false;
-      at += n;
-      count -= static_cast<unsigned>(n);
-    }
-    return true;
-  }
+  OpenFile(const char* path, plat::OpenMode mode) : support::File(path, mode, plat::CurrentFileCalls()) {}
   // Reads size bytes in chunks, handing each to use; false when the file ends first.
   template <typename Use>
   bool Stream(unsigned long long size, unsigned char* buffer, Use use) {
     while (size > 0) {
       const unsigned count = size < kChunk ? static_cast<unsigned>(size) : kChunk;
-      if (!ReadAll(buffer, count) || !use(buffer, count)) return false;
+      if (!ReadExactly(buffer, count) || !use(buffer, count)) return false;
       size -= count;
     }
     return true;
   }
-
- private:
-  const plat::FileCalls& m_io;
-  int m_handle = -1;
-  int m_error = 0;
 };
 
 template <typename T>
@@ -168,9 +135,9 @@ bool WriteCabinet(const char* path, const std::vector<CabinetSource>& sources, s
   for (const CabinetSource& source : sources) {
     if (const char* why = NameFault(source.name)) return Fail(fault, source.name + ": " + why);
     OpenFile in(source.path.c_str(), plat::OpenMode::kReadBinary);
-    if (!in.ok()) return Fail(fault, "cannot read " + source.path);
+    if (!in.IsOpen()) return Fail(fault, "cannot read " + source.path);
     Measured m;
-    const long long length = in.length();
+    const long long length = in.Length();
     if (length < 0) return Fail(fault, "cannot tell the size of " + source.path);
     m.size = static_cast<unsigned long long>(length);
     if (!in.Stream(m.size, buffer.get(), [&m](const unsigned char* bytes, unsigned count) {
@@ -185,7 +152,7 @@ bool WriteCabinet(const char* path, const std::vector<CabinetSource>& sources, s
 
   plat::DeleteFileAt(path);
   OpenFile out(path, plat::OpenMode::kCreateNewBinary);
-  if (!out.ok()) return Fail(fault, std::string("cannot create ") + path);
+  if (!out.IsOpen()) return Fail(fault, std::string("cannot create ") + path);
   std::string header(kMagic, sizeof kMagic);
   PutLittleEndian(&header, sources.size(), 4);
   if (!out.WriteAll(header.data(), static_cast<unsigned>(header.size()))) return Fail(fault, std::string("cannot write ") + path);
@@ -197,7 +164,7 @@ bool WriteCabinet(const char* path, const std::vector<CabinetSource>& sources, s
     PutLittleEndian(&entry, measured[i].crc, 4);
     if (!out.WriteAll(entry.data(), static_cast<unsigned>(entry.size()))) return Fail(fault, std::string("cannot write ") + path);
     OpenFile in(sources[i].path.c_str(), plat::OpenMode::kReadBinary);
-    if (!in.ok() || !in.Stream(measured[i].size, buffer.get(), [&out](const unsigned char* bytes, unsigned count) {
+    if (!in.IsOpen() || !in.Stream(measured[i].size, buffer.get(), [&out](const unsigned char* bytes, unsigned count) {
           return out.WriteAll(bytes, count);
         })) {
       return Fail(fault, "cannot copy " + sources[i].path + " into " + path);
@@ -209,12 +176,12 @@ bool WriteCabinet(const char* path, const std::vector<CabinetSource>& sources, s
 bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string* fault) {
   files->clear();
   OpenFile in(path, plat::OpenMode::kReadBinary);
-  if (!in.ok()) return Fail(fault, in.error() == plat::kErrNoEntry ? "missing" : "unreadable");
-  const long long length = in.length();
+  if (!in.IsOpen()) return Fail(fault, in.Error() == plat::kErrNoEntry ? "missing" : "unreadable");
+  const long long length = in.Length();
   if (length < 0) return Fail(fault, "unreadable");
   const unsigned long long total = static_cast<unsigned long long>(length);
   unsigned char fixed[14];
-  if (total < 12 || !in.ReadAll(fixed, 12) || std::memcmp(fixed, kMagic, sizeof kMagic) != 0) {
+  if (total < 12 || !in.ReadExactly(fixed, 12) || std::memcmp(fixed, kMagic, sizeof kMagic) != 0) {
     return Fail(fault, "not a cabinet (damaged header)");
   }
   const unsigned long long count = GetLittleEndian(fixed + 8, 4);
@@ -222,14 +189,14 @@ bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
   for (unsigned long long i = 0; i < count; ++i) {
     // Every length is checked against what is left before it is used.
-    if (total - at < 2 || !in.ReadAll(fixed, 2)) return Fail(fault, "cut short (file " + std::to_string(i + 1) + ")");
+    if (total - at < 2 || !in.ReadExactly(fixed, 2)) return Fail(fault, "cut short (file " + std::to_string(i + 1) + ")");
     const unsigned nameLength = static_cast<unsigned>(GetLittleEndian(fixed, 2));
     at += 2;
     if (nameLength == 0 || nameLength > kMostNameLength) return Fail(fault, "damaged (file " + std::to_string(i + 1) + ")");
     if (total - at < nameLength + 12ull) return Fail(fault, "cut short (file " + std::to_string(i + 1) + ")");
     CabinetFile file;
     file.name.resize(nameLength);
-    if (!in.ReadAll(&file.name[0], nameLength) || !in.ReadAll(fixed, 12)) return Fail(fault, "unreadable");
+    if (!in.ReadExactly(&file.name[0], nameLength) || !in.ReadExactly(fixed, 12)) return Fail(fault, "unreadable");
     at += nameLength + 12;
     if (const char* why = NameFault(file.name)) return Fail(fault, "damaged: \"" + Printable(file.name) + "\" is " + why);
     file.size = GetLittleEndian(fixed, 8);
@@ -265,7 +232,7 @@ bool CheckUnpackTargets(const std::vector<CabinetFile>& files, const char* targe
     if (plat::PathExists(target) && !plat::IsLinkName(target)) {
       // Opened for writing, not changed: a file that is read-only or in use says so now.
       OpenFile probe(target, plat::OpenMode::kWriteExistingBinary);
-      if (!probe.ok()) return Fail(fault, file.name + " is read-only or in use");
+      if (!probe.IsOpen()) return Fail(fault, file.name + " is read-only or in use");
     }
   }
   return true;
@@ -280,7 +247,7 @@ bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, cons
   if (dir.size() > 3) dir.pop_back();
   if (!MakeDirectories(dir)) return Fail(fault, dir + " cannot be made");
   OpenFile in(path, plat::OpenMode::kReadBinary);
-  if (!in.ok()) return Fail(fault, std::string("cannot read ") + path);
+  if (!in.IsOpen()) return Fail(fault, std::string("cannot read ") + path);
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
   unsigned long long at = 0;
   for (const CabinetFile& file : files) {
@@ -303,12 +270,12 @@ bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, cons
     int error = 0;
     {
       OpenFile out(pending.c_str(), plat::OpenMode::kCreateNewBinary);
-      if (!out.ok()) return Fail(fault, std::string("cannot create ") + pending);
+      if (!out.IsOpen()) return Fail(fault, std::string("cannot create ") + pending);
       written = in.Stream(file.size, buffer.get(), [&out, &crc](const unsigned char* bytes, unsigned count) {
         crc = Crc32(crc, bytes, count);
         return out.WriteAll(bytes, count);
       });
-      error = out.error();
+      error = out.Error();
     }
     if (!written || crc != file.crc) {
       plat::DeleteFileAt(pending.c_str());

@@ -1,4 +1,4 @@
-// The stand-in installer engine of the Linux medium (SETUP.EXE there): takes the steps of the
+// The installer engine of the Linux medium, ours (SETUP.EXE there): takes the steps of the
 // installation's description (SETUP.INS beside it) as the NSIS installer of the Windows medium
 // does, loads the setup library by file name, binds its exports by plain name, and reports each
 // call and its result on the console and in SETUP.LOG beside it.

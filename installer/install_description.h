@@ -1,5 +1,5 @@
 // The installation's description (installer/quorvex4.ins): the steps an installer engine takes
-// and the files of the new version, by cabinet. The stand-in engine reads it as SETUP.INS; the
+// and the files of the new version, by cabinet. The Linux engine reads it as SETUP.INS; the
 // scenario builder packs the cabinets by it; the build makes the NSIS script from it.
 #pragma once
 

@@ -5,6 +5,7 @@
 
 #include "installer/install_description.h"
 #include "platform/ascii.h"
+#include "platform/files.h"
 #include "setupext/manifest_walk.h"
 #include "support/paths.h"
 #include "support/whole_file.h"
@@ -34,7 +35,7 @@ bool NamesMatch(const std::vector<std::string>& names, const std::vector<std::st
 
 bool ReadInstallDescription(const char* path, InstallDescription* out, std::string* fault) {
   // A description is a few kilobytes; one of more than a megabyte is no description.
-  const auto text = support::ReadWholeFile(path, 1u << 20);
+  const auto text = support::ReadWholeFile(path, 1u << 20, plat::CurrentFileCalls());
   if (!text) {
     if (fault != nullptr) *fault = std::string("cannot read ") + path;
     return false;

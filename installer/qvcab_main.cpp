@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "unpack" && !UnpackCabinet(argv[2], files, argv[3], nullptr, &fault)) return Fails(fault);
-  // As the stand-in engine reports them.
+  // As the Linux engine reports them.
   std::printf(command == "unpack" ? "%u files" : "%u files, whole", static_cast<unsigned>(files.size()));
   return 0;
 }

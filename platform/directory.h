@@ -1,6 +1,8 @@
 // Directory listings in the order the file system gives them (FindFirstFileA/FindNextFileA).
 #pragma once
 
+#include <memory>
+
 #include "platform/files.h"
 #include "platform/path_size.h"
 
@@ -31,7 +33,7 @@ class DirectoryListing {
 
  private:
   struct State;
-  State* m_state;
+  std::unique_ptr<State> m_state;  // the back end's; its destructor is defined there
 };
 
 // Sets or clears the hidden attribute of a file or directory.

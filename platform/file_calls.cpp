@@ -1,4 +1,4 @@
-#include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/held_directories.h"
 
 namespace plat {

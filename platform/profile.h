@@ -15,7 +15,8 @@ bool WriteProfileValue(const char* section, const char* key, const char* value, 
 // The writes to one file made while the object lives reach the file together, when it ends.
 // Reads meanwhile see the writes made, and results and bytes are those of the same writes made
 // one by one. One batch at a time: one opened while another is open does nothing, and writes go
-// on as without it. Whole or not at all, whatever happens to the process:
+// on as without it. Whole or not at all, whatever happens to the process, but for the Windows
+// exceptions below:
 // - Linux: the batch is one rewrite, a temporary file beside the file (or beside the file a link
 //   leads to) renamed over it. A write the rewrite could not carry (a read-only file, a directory
 //   that cannot be written) is refused when it is made.

@@ -1,25 +1,34 @@
 #include "support/whole_file.h"
 
-#include "platform/files.h"
-
 namespace support {
 
-File::File(const std::string& path, plat::OpenMode mode) {
-  m_handle = plat::SystemFileCalls().open(path.c_str(), mode, &m_error);
+File::File(const std::string& path, plat::OpenMode mode, const plat::FileCalls& calls) : m_calls(calls) {
+  m_handle = m_calls.open(path.c_str(), mode, &m_error);
   if (m_handle >= 0) m_error = 0;
 }
 
 File::~File() {
-  if (m_handle >= 0) plat::SystemFileCalls().close(m_handle);
+  if (m_handle >= 0) m_calls.close(m_handle);
+}
+
+bool File::ReadExactly(void* buffer, unsigned count) {
+  if (m_handle < 0) return false;
+  auto* at = static_cast<unsigned char*>(buffer);
+  while (count > 0) {
+    const int n = m_calls.read(m_handle, at, count, &m_error);
+    if (n <= 0) return false;
+    at += n;
+    count -= static_cast<unsigned>(n);
+  }
+  return true;
 }
 
 bool File::ReadAll(std::string* bytes, std::size_t most) {
   bytes->clear();
   if (m_handle < 0) return false;
   char buffer[65536];
-  int error = 0;
   for (;;) {
-    const int n = plat::SystemFileCalls().read(m_handle, buffer, sizeof buffer, &error);
+    const int n = m_calls.read(m_handle, buffer, sizeof buffer, &m_error);
     if (n < 0) return false;
     if (n == 0) return true;
     if (bytes->size() + static_cast<std::size_t>(n) > most) return false;
@@ -27,22 +36,21 @@ bool File::ReadAll(std::string* bytes, std::size_t most) {
   }
 }
 
-bool File::WriteAll(const std::string& bytes) {
+bool File::WriteAll(const void* bytes, std::size_t count) {
   if (m_handle < 0) return false;
-  std::size_t done = 0;
-  int error = 0;
-  while (done < bytes.size()) {
-    const std::size_t left = bytes.size() - done;
-    const unsigned chunk = left > (1u << 30) ? (1u << 30) : static_cast<unsigned>(left);
-    const int n = plat::SystemFileCalls().write(m_handle, bytes.data() + done, chunk, &error);
+  const auto* at = static_cast<const unsigned char*>(bytes);
+  while (count > 0) {
+    const unsigned chunk = count > (1u << 30) ? (1u << 30) : static_cast<unsigned>(count);
+    const int n = m_calls.write(m_handle, at, chunk, &m_error);
     if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+    at += n;
+    count -= static_cast<std::size_t>(n);
   }
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t most) {
-  File file(path, plat::OpenMode::kReadBinary);
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t most, const plat::FileCalls& calls) {
+  File file(path, plat::OpenMode::kReadBinary, calls);
   std::string bytes;
   if (!file.ReadAll(&bytes, most)) return std::nullopt;
   return bytes;
@@ -50,7 +58,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t mo
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   File created(path, plat::OpenMode::kCreateNewBinary);
-  if (created.OpenError() == plat::kErrExists) {
+  if (created.Error() == plat::kErrExists) {
     File replaced(path, plat::OpenMode::kTruncateBinary);
     return replaced.WriteAll(bytes);
   }

@@ -1,5 +1,6 @@
-// Files as tools and tests handle them: whole, through the platform's own file calls, so that a
-// fault a test injects into the code under test never reaches its fixtures. Never linked into a
+// Files as tools and tests handle them: whole, through the platform's own file calls by default,
+// so that a fault a test injects into the code under test never reaches its fixtures; the
+// installer engine, code under test itself, passes the table in effect. Never linked into a
 // deliverable.
 #pragma once
 
@@ -12,23 +13,28 @@
 
 namespace support {
 
-// One open file of the platform's own calls, closed when it goes out of scope.
+// One open file, closed when it goes out of scope.
 class File {
  public:
-  File(const std::string& path, plat::OpenMode mode);
+  File(const std::string& path, plat::OpenMode mode, const plat::FileCalls& calls = plat::SystemFileCalls());
   ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
   bool IsOpen() const { return m_handle >= 0; }
-  int Handle() const { return m_handle; }
-  // The error number of the open, 0 when it succeeded.
-  int OpenError() const { return m_error; }
+  // The error number of the last call that failed (the open's, when it did), else 0.
+  int Error() const { return m_error; }
+  // The file's length, or -1 when it cannot be told.
+  long long Length() const { return IsOpen() ? m_calls.length(m_handle) : -1; }
+  // Exactly count bytes, or false (an error, or the end came first).
+  bool ReadExactly(void* buffer, unsigned count);
   // Reads to the end, at most `most` bytes; false on a read error or when there is more.
   bool ReadAll(std::string* bytes, std::size_t most);
-  bool WriteAll(const std::string& bytes);
+  bool WriteAll(const void* bytes, std::size_t count);
+  bool WriteAll(const std::string& bytes) { return WriteAll(bytes.data(), bytes.size()); }
 
  private:
+  const plat::FileCalls& m_calls;
   int m_handle = -1;
   int m_error = 0;
 };
@@ -36,7 +42,8 @@ class File {
 // The whole file at path (a Windows path); nothing when it cannot be read or holds more than
 // `most` bytes.
 std::optional<std::string> ReadWholeFile(const std::string& path,
-                                         std::size_t most = std::numeric_limits<std::size_t>::max());
+                                         std::size_t most = std::numeric_limits<std::size_t>::max(),
+                                         const plat::FileCalls& calls = plat::SystemFileCalls());
 
 // Creates or replaces the file at path with exactly these bytes.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);

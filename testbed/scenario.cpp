@@ -373,7 +373,7 @@ std::string SummarizeUpgrade(const char* installDir) {
     std::string source = "written by Setup";
     for (const OldIni& ini : kOldInis) {
       for (const auto& [name, keys] : ParseIni(ini.text)) {
-        const bool sameName = plat::FoldedName(name) == plat::FoldedName(section) || (plat::FoldedName(section) == "QVDATA" && plat::FoldedName(name) == "QVDDE");
+        const bool sameName = plat::FoldedName(name) == plat::FoldedName(section) || (plat::EqualIgnoringCase(section.c_str(), "QVData") && plat::EqualIgnoringCase(name.c_str(), "QVDDE"));
         bool all = sameName && !keys.empty();
         for (const auto& [key, value] : keys) all = all && now.count(plat::FoldedName(key)) != 0 && now[plat::FoldedName(key)] == value;
         if (all && source == "written by Setup") source = std::string("from ") + ini.name + (plat::FoldedName(name) != plat::FoldedName(section) ? " [" + name + "]" : "");

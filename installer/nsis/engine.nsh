@@ -1,5 +1,5 @@
 ; The steps an installation takes, as NSIS macros. Each reports what it called and what came back,
-; in the installer's details and in SETUP.LOG beside SETUP.EXE, line for line as the stand-in
+; in the installer's details and in SETUP.LOG beside SETUP.EXE, line for line as the
 ; engine of the Linux medium reports them. The setup library is loaded by file name from where
 ; its cabinet was unpacked, and every export is called through the System plug-in: by plain
 ; name, with the standard calling convention.
@@ -47,7 +47,7 @@ Var DirArgument
   InitPluginsDir
   File "/oname=$PLUGINSDIR\QvCab.exe" "${QVP_CABINET_TOOL}"
   ; The setup script on the medium says what each cabinet must hold: without it, nothing is done.
-  ; Read once, as the stand-in engine reads it: the copy serves every later check.
+  ; Read once, as the Linux engine reads it: the copy serves every later check.
   nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" script "$EXEDIR\SETUP.INS"`
   Pop $0
   Pop $1

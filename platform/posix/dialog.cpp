@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/framework.h"
 #include "platform/posix/terminal.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 char KeyLetter(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
-    if (*p == '&' && p[1] != '\0' && p[1] != '&') return static_cast<char>(std::toupper(static_cast<unsigned char>(p[1])));
+    if (*p == '&' && p[1] != '\0' && p[1] != '&') return AsciiUpper(p[1]);
   }
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return AsciiUpper(text[0]);
 }
 
 // "&Make Disks" shown as "(M)ake Disks" on the button, as "Make Disks" in the key help.
@@ -83,7 +84,7 @@ int CDialog::DoModal() {
       }
     } else if (key >= 0) {
       for (unsigned i = 0; i < t->buttonCount; ++i) {
-        if (KeyLetter(t->buttons[i].text) == std::toupper(key)) id = t->buttons[i].id;
+        if (KeyLetter(t->buttons[i].text) == AsciiUpper(key)) id = t->buttons[i].id;
       }
     }
     if (id != 0) OnButton(id);

@@ -112,7 +112,7 @@ struct DirectoryListing::State {
   FileIdentity identity{};
 };
 
-DirectoryListing::DirectoryListing(const char* pattern) : m_state(new State) {
+DirectoryListing::DirectoryListing(const char* pattern) : m_state(std::make_unique<State>()) {
   // The directory, then the name pattern after its last separator (or after a drive's colon).
   std::string directory = pattern;
   const size_t cut = directory.find_last_of("\\/:");
@@ -136,7 +136,6 @@ DirectoryListing::DirectoryListing(const char* pattern) : m_state(new State) {
 
 DirectoryListing::~DirectoryListing() {
   if (m_state->dir != nullptr) closedir(m_state->dir);
-  delete m_state;
 }
 
 bool DirectoryListing::Next(DirectoryEntry* entry) {

@@ -43,7 +43,7 @@ DriveType GetDriveTypeOf(const char* root) {
   if (root == nullptr || !std::isalpha(static_cast<unsigned char>(root[0])) || root[1] != ':') {
     return DriveType::kNoRootDirectory;
   }
-  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(root[0])));
+  const char letter = AsciiLower(root[0]);
   if (posix::DriveRootOnHost(letter).empty()) return DriveType::kNoRootDirectory;
   const std::string value = DriveValue(letter);
   if (value.empty() || EqualIgnoringCase(value.c_str(), "hd")) return DriveType::kFixed;
@@ -57,7 +57,7 @@ DriveType GetDriveTypeOf(const char* root) {
 int GetCurrentDrive() {
   const std::string current = posix::CurrentDirectory();
   if (current.empty()) return 0;  // no drive: the directory lies outside them all
-  return std::toupper(static_cast<unsigned char>(current[0])) - 'A' + 1;
+  return AsciiUpper(current[0]) - 'A' + 1;
 }
 
 int SetCurrentDrive(int drive) {

@@ -108,7 +108,7 @@ const std::string& PrefixDir() {
 }
 
 std::string DriveRootOnHost(char letter) {
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  const char lower = AsciiLower(letter);
   if (lower < 'a' || lower > 'z') return std::string();
   return RealPath(PrefixDir() + "/dosdevices/" + lower + ":");
 }
@@ -124,7 +124,7 @@ bool FullWindowsPath(const char* path, std::string* full) {
   std::string rest;
   if (p.size() >= 2 && p[1] == ':') {
     if (!std::isalpha(static_cast<unsigned char>(p[0]))) return false;
-    drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+    drive = AsciiUpper(p[0]);
     rest = p.substr(2);
     base = (!rest.empty() && rest[0] == '\\') ? std::string(1, drive) + ":\\" : DriveDirectory(drive);
   } else if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
@@ -230,7 +230,7 @@ bool WindowsPathOfHost(const std::string& host, std::string* windowsPath) {
   for (char& c : rest) {
     if (c == '/') c = '\\';
   }
-  *windowsPath = std::string(1, static_cast<char>(std::toupper(bestDrive))) + ":\\" + rest;
+  *windowsPath = std::string(1, AsciiUpper(static_cast<char>(bestDrive))) + ":\\" + rest;
   return true;
 }
 

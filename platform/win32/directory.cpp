@@ -16,7 +16,7 @@ struct DirectoryListing::State {
   std::string directory;
 };
 
-DirectoryListing::DirectoryListing(const char* pattern) : m_state(new State) {
+DirectoryListing::DirectoryListing(const char* pattern) : m_state(std::make_unique<State>()) {
   m_state->find = FindFirstFileA(pattern, &m_state->data);
   m_state->pending = m_state->find != INVALID_HANDLE_VALUE;
   m_state->directory = pattern;
@@ -26,7 +26,6 @@ DirectoryListing::DirectoryListing(const char* pattern) : m_state(new State) {
 
 DirectoryListing::~DirectoryListing() {
   if (m_state->find != INVALID_HANDLE_VALUE) FindClose(m_state->find);
-  delete m_state;
 }
 
 bool DirectoryListing::Next(DirectoryEntry* entry) {

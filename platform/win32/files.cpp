@@ -1,6 +1,5 @@
 #include "platform/files.h"
 
-#include "platform/backend.h"
 
 #include <direct.h>
 #include <errno.h>

@@ -1,7 +1,8 @@
 // The private-profile functions are Windows' own. A batch of writes goes to a copy of the file
 // beside it, written by those same functions (so the bytes are Windows' own), which then takes
 // the file's name in one step: a process killed half-way leaves the file as it was, or with
-// every write of the batch.
+// every write of the batch. A read-only file, a link, or a file whose copy cannot be made is
+// written in place, write by write, as without a batch.
 #include "platform/profile.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End to end, both builds: the upgrade scenario (version 3 installed, the medium of version 4),
-# "Install" chosen in the real SetupQVP, the installer engine (NSIS on Windows, the stand-in on
+# "Install" chosen in the real SetupQVP, the installer engine (NSIS on Windows, ours on
 # Linux) loading InstQVP and calling it, and the machine checked afterwards against the rules.
 # Then a bad medium, or the package running: a clear message and the machine as it was.
 # usage: upgrade.sh BIN-DIR native|wine ARTEFACT-DIR  (QVP_PREFIX or WINEPREFIX: the machine)
@@ -95,6 +95,11 @@ tool MakeScenario check 'C:\QUORVEX32' >"$artefacts/install.check"
 check "[install] settings carried, old files retired, shared files kept, APPLETS rewritten, nothing else touched" \
   grep -qx "The machine is as the rules say." "$artefacts/install.check" || cat "$artefacts/install.check"
 tool MakeScenario summary 'C:\QUORVEX32' >"$artefacts/install.summary"
+# The summary tells where each section came from, the renamed one too.
+for line in "[QVData] 1 key, from QV300.INI [QVDDE]" "[lnkport.dll] 1 key, from QV300.INI" \
+            "[Data Sets] 1 key, from QV200.INI" "[APPLETS] 1 key, written by Setup"; do
+  check "[install] the summary says: $line" grep -qxF "  $line" "$artefacts/install.summary"
+done
 check "[install] no installation was made in the default directory" test ! -e "$drive_c/QUORVEX4"
 # Outside the installation only the product INI file of the Windows directory changed.
 drive_c_state >"$artefacts/install.drive-c.after"
@@ -148,7 +153,7 @@ tarn() {
 read_only() { chmod a-w "$drive_c/QUORVEX32/$1"; }
 add_step() { printf 'step %s\r\n' "$1" >>SETUP.INS; }
 file_for_directory() { rm -rf "${drive_c:?}/QUORVEX32/$1" && echo "a file of the user's" >"$drive_c/QUORVEX32/$1"; }
-# Another Setup holding the machine: the stand-in's lock on the Windows directory, or the NSIS
+# Another Setup holding the machine: the Linux engine's lock on the Windows directory, or the NSIS
 # installer's named mutex, taken by a process of the test's own, ended by its recorded id.
 holder=
 hold_setup_lock() {
@@ -169,9 +174,9 @@ release_setup_lock() {
 }
 for row in "${bad_cases[@]}"; do
   IFS='|' read -r name status message spoil <<<"$row"
-  # Wine run as root writes a read-only file all the same.
-  if [ "$kind" = wine ] && [ "$name" = read-only-old-file ]; then
-    echo "ok - [$name] # skip: not on the Windows build under Wine (see the script)"
+  # Wine run as root writes a read-only file all the same; run as another user it refuses.
+  if [ "$kind" = wine ] && [ "$name" = read-only-old-file ] && [ "$(id -u)" -eq 0 ]; then
+    echo "ok - [$name] # skip: Wine run as root ignores the read-only attribute"
     continue
   fi
   medium=$(fresh_scenario "$name")

@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # The same upgrade on both builds: the scenario laid out on a Linux test machine and on a Wine
-# one, the stand-in engine run on the first and the NSIS installer on the second, and the two
+# one, the Linux engine run on the first and the NSIS installer on the second, and the two
 # machines compared afterwards, file by file and INI by INI, and the two engines' reports line
 # by line. They must be the same.
 # usage: upgrade_compare.sh NATIVE-BIN-DIR WIN32-BIN-DIR WORK-DIR ARTEFACT-DIR
 # The two machines live in WORK-DIR (apart from the reports: their drives hold links that loop);
 # what was compared goes to ARTEFACT-DIR.
-# Exit code 77 (skipped) when the Linux build is not there to compare with.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 if [ ! -x "$1/MakeScenario" ] || [ ! -x "$1/QvpSetup" ]; then
-  echo "skipped: no Linux build in $1 to compare with (build the native preset first)"
-  exit 77
+  echo "no Linux upgrade set in $1 to compare with: the Windows build's native host build makes it"
+  exit 1
 fi
 native_bin=$(cd "$1" && pwd)
 win32_bin=$(cd "$2" && pwd)
@@ -23,13 +22,13 @@ mkdir -p "$work" "$artefacts"
 work=$(cd "$work" && pwd)
 machine_maker=$here/../../testbed/make-test-machine
 
-# Linux: the stand-in engine.
+# Linux: our engine.
 native=$work/native-machine
 bash "$machine_maker" "$native" native "$work/native-results" "$native_bin" >/dev/null 2>&1
 QVP_PREFIX=$native "$native_bin/MakeScenario" make 'D:\MEDIUM' >/dev/null
 medium=$(drive_d "$native")/MEDIUM
 (cd "$medium" && QVP_PREFIX=$native ./SETUP.EXE /S >/dev/null 2>&1)
-check "the stand-in engine installed" test $? -eq 0
+check "the Linux engine installed" test $? -eq 0
 QVP_PREFIX=$native "$native_bin/MakeScenario" describe 'C:\QUORVEX32' >"$artefacts/native.machine"
 tr -d '\r' <"$medium/SETUP.LOG" >"$artefacts/native.log"
 

@@ -2,17 +2,11 @@
 // told before anything is unpacked, unpacking that never writes through another name of a file.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "installer/cabinet.h"
-#include "installer/install_description.h"
-#include "installer/setup_script.h"
 #include "platform/files.h"
-#include "setupext/image_reader.h"
-#include "setupext/manifest_walk.h"
-#include "support/paths.h"
 #include "tests/unit/test_support.h"
 
 #ifndef _WIN32

@@ -173,7 +173,7 @@ TEST(InstallDescription, TheManifestAndTheNsisStepsComeFromTheFilesAndSteps) {
   };
   for (const char* part : expected) EXPECT_NE(std::string::npos, nsis.find(part)) << part << "\nin\n" << nsis;
 
-  // What NSIS would read otherwise than the stand-in: refused with what holds it.
+  // What NSIS would read otherwise than the Linux engine: refused with what holds it.
   const struct {
     std::string text;
     const char* fault;

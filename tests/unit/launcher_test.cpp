@@ -15,6 +15,7 @@
 #include "launcher/launcher_app.h"
 #include "launcher/launcher_dlg.h"
 #include "launcher/staging.h"
+#include "platform/ascii.h"
 #include "platform/directory_lock.h"
 #include "platform/files.h"
 #include "platform/path_size.h"
@@ -246,7 +247,7 @@ TEST_F(Launcher, ASecondLauncherOnTheSameMediumTouchesNothing) {
     ASSERT_TRUE(first.Holding());
     const auto before = MediumFiles(medium);
     std::string otherCase = medium;
-    for (char& c : otherCase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    otherCase = plat::FoldedName(otherCase);
     for (const std::string& name : {medium, otherCase}) {
       SCOPED_TRACE(name);
       EXPECT_EQ(0, BuildAndRunFrom(name));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/locator.h"
+#include "platform/ascii.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -293,7 +294,7 @@ TEST(FindFileInTree, PassesOverPathsThatWouldNotFit) {
   EXPECT_EQ(0, FindFileInTree(tooLong.c_str(), found, top.c_str()));
   EXPECT_STREQ("untouched", found);
   std::string fitsUpper = fits;
-  for (char& c : fitsUpper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  fitsUpper = plat::UpperCased(fitsUpper);
   EXPECT_EQ(1, FindFileInTree(fitsUpper.c_str(), found, top.c_str()));
   EXPECT_STREQ((deep + fits).c_str(), found);
 }

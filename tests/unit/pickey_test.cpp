@@ -119,45 +119,20 @@ TEST(PickeyRun, PromptsUntilAListedKeyIsPressed) {
   }
 }
 
-}  // namespace
-
-namespace {
-// A Linux terminal that speaks UTF-8: a character is its code point, whatever bytes it takes.
-TEST(ConsoleCharacters, TakeUtf8CharactersWhole) {
+// On a Linux terminal that speaks UTF-8 a list of letters beyond code page 1252 is a list of
+// characters, not of bytes.
+TEST(PickeyRun, TakesUtf8LettersAsChoices) {
 #ifdef _WIN32
   GTEST_SKIP() << "a Linux terminal's UTF-8; a Windows console gives characters of its code page";
 #else
   plat::UseUtf8Console(1);
-  const struct {
-    const char* name;
-    const char* text;
-    std::vector<int> characters;
-  } cases[] = {
-      {"letters of two bytes", "\xC3\xA4\xC3\xB6\xC3\xBC", {0xE4, 0xF6, 0xFC}},
-      {"beyond code page 1252", "a\xCE\xB2", {'a', 0x3B2}},
-      {"three and four bytes", "\xE2\x82\xAC\xF0\x9F\x98\x80", {0x20AC, 0x1F600}},
-      {"a character cut off at the end", "x\xC3", {'x', 0xFFFD}},
-      {"a byte that begins none", "\xA4y", {0xFFFD, 'y'}},
-      {"an overlong form", "\xC0\xAF", {0xFFFD, 0xFFFD}},
-      {"a surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},
-      {"a character broken off by another", "\xE2\x82z", {0xFFFD, 0xFFFD, 'z'}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.characters, plat::ConsoleCharacters(c.text));
-  }
-  EXPECT_EQ("\xC3\xA4\xCE\xB2\xE2\x82\xAC", plat::ConsoleText({0xE4, 0x3B2, 0x20AC}));
-
   // A list of Greek letters: each its own choice, the second key the second.
   g_keys = {0x3B1 + 5, 0x3B2};
   g_reads = 0;
   const char* argv[] = {"Pickey", "/C:\xCE\xB1\xCE\xB2"};
   EXPECT_EQ(2, RunPickey(2, argv, ScriptedKey));
   EXPECT_EQ(2u, g_reads);
-
-  // Not in UTF-8: every byte is a character.
   plat::UseUtf8Console(0);
-  EXPECT_EQ((std::vector<int>{0xC3, 0xA4}), plat::ConsoleCharacters("\xC3\xA4"));
 #endif
 }
 

@@ -1,4 +1,4 @@
-// What a directory listing of the Linux machine never enters.
+// What a directory listing of the Linux machine never enters, and so neither does a walk.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/locator.h"
+#include "platform/directory.h"
 #include "platform/path_size.h"
 
 #ifndef _WIN32
@@ -46,6 +47,34 @@ TEST(FindFileInTree, NeverWalksIntoTheHostsPseudoFileSystems) {
     EXPECT_EQ(0, FindFileInTree(name.c_str(), found, "D:\\PSEUDO"));
     EXPECT_EQ(0, FindFileInTree(name.c_str(), found, ("D:\\PSEUDO\\" + tree).c_str()));
     EXPECT_STREQ("untouched", found);
+  }
+#endif
+}
+
+
+// The listing itself: the links of D:\\PSEUDO into the kernel's file systems are not listed, and
+// a listing of one of them gives nothing (/run only where it is a file system of its own; else
+// it holds plain files).
+TEST(DirectoryListing, NeverListsTheHostsPseudoFileSystems) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the host's pseudo file systems (/proc, /sys, /dev, /run) lie on the Linux machine only";
+#else
+  struct stat root;
+  struct stat run;
+  const bool runMounted = stat("/", &root) == 0 && stat("/run", &run) == 0 && run.st_dev != root.st_dev;
+  std::vector<std::string> listed;
+  plat::DirectoryListing top("D:\\PSEUDO\\*.*");
+  plat::DirectoryEntry entry;
+  while (top.Next(&entry)) {
+    const std::string name = entry.name;
+    if (name != "." && name != ".." && !(name == "run" && !runMounted)) listed.push_back(name);
+  }
+  EXPECT_EQ(std::vector<std::string>{}, listed);
+  for (const char* tree : {"proc", "sys", "dev", "run"}) {
+    if (std::string(tree) == "run" && !runMounted) continue;
+    SCOPED_TRACE(tree);
+    plat::DirectoryListing inside((std::string("D:\\PSEUDO\\") + tree + "\\*.*").c_str());
+    EXPECT_FALSE(inside.Next(&entry)) << entry.name;
   }
 #endif
 }

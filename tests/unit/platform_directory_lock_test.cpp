@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/directory_lock.h"
 #include "tests/unit/test_support.h"
 
@@ -12,7 +13,7 @@ using namespace testing_support;
 TEST(DirectoryLock, OneHolderPerDirectoryWhateverItsName) {
   const std::string dir = FreshDir("lock");
   std::string lower = dir;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  lower = plat::FoldedName(lower);
   using State = plat::DirectoryLock::State;
   {
     plat::DirectoryLock first(dir.c_str());

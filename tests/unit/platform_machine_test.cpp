@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/file_utils.h"
+#include "platform/ascii.h"
 #include "platform/command_line.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -29,7 +30,7 @@ TEST_F(Machine, NamesMatchWithoutRegardToCaseOrSlashes) {
   ASSERT_EQ(0, plat::MakeDirectory((dir + "SubDir").c_str()));
   ASSERT_TRUE(WriteFile(dir + "SubDir\\File.TXT", "contents"));
   std::string lower = dir + "subdir\\file.txt";
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  lower = plat::FoldedName(lower);
   std::string slashes = dir + "SUBDIR/FILE.txt";
   for (const std::string& name : {lower, slashes, dir + "SubDir\\.\\..\\SubDir\\FILE.TXT"}) {
     SCOPED_TRACE(name);
@@ -141,7 +142,7 @@ TEST_F(ProgramStart, FindsABareNameAsWindowsDoes) {
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(0ul, code);
     EXPECT_EQ(c.commandLine, record->command);
-    const std::string ranFrom = record->path.substr(0, record->path.find_last_of('\\') + 1);
+    const std::string ranFrom = support::DirectoryOf(record->path);
     EXPECT_STRCASEEQ(c.ranFrom.c_str(), ranFrom.c_str());
   }
   const std::string byPath = dir + "Local.exe /Z";

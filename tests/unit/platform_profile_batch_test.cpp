@@ -130,10 +130,25 @@ TEST(ProfileReads, SeeAFileThatChanged) {
   ASSERT_TRUE(WriteFile(file, "[S]\r\nk=six\r\n"));
   plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
   EXPECT_STREQ("six", value);
-#ifndef _WIN32
-  // Rewritten with the same size and its time of last change put back, as a copy that keeps
-  // times does it: read again all the same, by the status change time. (Wine's own profile
-  // functions keep a file by its size and time of last change alone, and read the old text.)
+  plat::DeleteFileAt(file.c_str());
+  EXPECT_EQ(3ul, plat::GetProfileValue("S", "k", "not", value, sizeof value, file.c_str())) << "and its end";
+}
+
+// Rewritten with the same size and its time of last change put back, as a copy that keeps times
+// does it: read again all the same, by the status change time.
+TEST(ProfileReads, SeeAFileRewrittenWithItsOldTimePutBack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine's own profile functions keep a file by its size and time of last change alone, and read the old text";
+#else
+  const std::string file = FreshDir("profile-time-put-back") + "changing.ini";
+  char value[16];
+  ASSERT_TRUE(WriteFile(file, "[S]\r\nk=two\r\n"));
+  ASSERT_TRUE(plat::SetLastWriteTime(file.c_str(), 1000000000ll));
+  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
+  ASSERT_STREQ("two", value);
+  ASSERT_TRUE(WriteFile(file, "[S]\r\nk=six\r\n"));
+  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
+  ASSERT_STREQ("six", value);
   ASSERT_TRUE(plat::SetLastWriteTime(file.c_str(), 1000000000ll));
   plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
   EXPECT_STREQ("six", value);
@@ -142,8 +157,6 @@ TEST(ProfileReads, SeeAFileThatChanged) {
   plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
   EXPECT_STREQ("ten", value);
 #endif
-  plat::DeleteFileAt(file.c_str());
-  EXPECT_EQ(3ul, plat::GetProfileValue("S", "k", "not", value, sizeof value, file.c_str())) << "and its end";
 }
 
 }  // namespace

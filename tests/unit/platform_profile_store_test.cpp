@@ -229,26 +229,19 @@ bool RenameOrFail(const char* from, const char* to) {
   return !Fails("rename") && plat::SystemFileCalls().rename(from, to);
 }
 
-class FailingFileCalls {
- public:
-  explicit FailingFileCalls(Fault fault) : m_calls(plat::SystemFileCalls()) {
-    g_fault = fault;
-    g_calls = 0;
-    g_fired = false;
-    m_calls.open = OpenOrFail;
-    m_calls.read = ReadOrFail;
-    m_calls.write = WriteOrFail;
-    m_calls.flush = FlushOrFail;
-    m_calls.rename = RenameOrFail;
-    plat::OverrideFileCalls(&m_calls);
-  }
-  ~FailingFileCalls() { plat::OverrideFileCalls(nullptr); }
-  FailingFileCalls(const FailingFileCalls&) = delete;
-  FailingFileCalls& operator=(const FailingFileCalls&) = delete;
-
- private:
-  plat::FileCalls m_calls;
-};
+// The platform's own calls with one fault set, in effect while this lives.
+plat::FileCalls FailingCalls(Fault fault) {
+  g_fault = fault;
+  g_calls = 0;
+  g_fired = false;
+  plat::FileCalls calls = plat::SystemFileCalls();
+  calls.open = OpenOrFail;
+  calls.read = ReadOrFail;
+  calls.write = WriteOrFail;
+  calls.flush = FlushOrFail;
+  calls.rename = RenameOrFail;
+  return calls;
+}
 
 std::vector<std::string> Listed(const std::string& dir) {
   std::vector<std::string> names;
@@ -284,7 +277,8 @@ TEST(ProfileStore, AFailedFileCallLeavesTheFileAsItWas) {
       bool ended = true;
       bool failedBeforeTheEnd = false;
       {
-        FailingFileCalls failing(fault);
+        const plat::FileCalls calls = FailingCalls(fault);
+        ScopedFileCalls failing(calls);
         if (batched) {
           plat::ProfileWriteBatch batch(file.c_str());
           written = plat::WriteProfileValue("S", "key3", "changed", file.c_str()) &&

@@ -56,7 +56,6 @@ std::string Manifest(std::initializer_list<const char*> parts) {
   return bytes + '\0';
 }
 
-// Letter case aside, as the installation's file system compares names.
 // The relative paths a manifest list names ("BIN\X.DLL"), read the plain way.
 std::vector<std::string> PathsOf(const std::string& list) {
   std::vector<std::string> paths;
@@ -667,7 +666,7 @@ TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
   static bool currentMapped = false;
   plat::DirectoryCalls calls = plat::SystemDirectoryCalls();
   calls.remove = [](int directory, const char* name, const plat::FileIdentity& expected) -> bool {
-    return plat::UpperCased(name) != plat::UpperCased(refused.substr(refused.rfind('\\') + 1)) &&
+    return plat::UpperCased(name) != plat::UpperCased(support::BaseName(refused)) &&
            plat::SystemDirectoryCalls().remove(directory, name, expected);
   };
   // The programs that have a built-in manifest, and the current one unless it may be read.

@@ -20,7 +20,7 @@ namespace testing_support {
 // trailing backslash.
 std::string FreshDir(const std::string& name);
 
-// A sample medium (see standins/) in a fresh directory; the directory, with its backslash.
+// A sample medium (see testbed/) in a fresh directory; the directory, with its backslash.
 std::string MakeMediumIn(const std::string& name, unsigned cabinetMask);
 
 bool WriteFile(const std::string& path, const std::string& bytes);
