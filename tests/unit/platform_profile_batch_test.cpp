@@ -113,25 +113,27 @@ TEST(ProfileWriteBatch, ADirectoryInTheFilesPlaceIsNeverReplaced) {
   }
 }
 
+// The value of S.k as a fresh read gives it, "<none>" when there is none.
+std::string ValueOfK(const std::string& file) {
+  char value[16];
+  plat::GetProfileValue("S", "k", "<none>", value, sizeof value, file.c_str());
+  return value;
+}
+
 TEST(ProfileReads, SeeAFileThatChanged) {
   // Changed at once with the same size (within one tick of the file system's clock), and
   // changed long after its last change: both are read again.
   const std::string file = FreshDir("profile-changed") + "changing.ini";
-  char value[16];
   ASSERT_TRUE(WriteFile(file, "[S]\r\nk=one\r\n"));
-  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
-  EXPECT_STREQ("one", value);
+  EXPECT_EQ("one", ValueOfK(file));
   ASSERT_TRUE(WriteFile(file, "[S]\r\nk=two\r\n"));
-  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
-  EXPECT_STREQ("two", value);
+  EXPECT_EQ("two", ValueOfK(file));
   ASSERT_TRUE(plat::SetLastWriteTime(file.c_str(), 1000000000ll));
-  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
-  EXPECT_STREQ("two", value);
+  EXPECT_EQ("two", ValueOfK(file));
   ASSERT_TRUE(WriteFile(file, "[S]\r\nk=six\r\n"));
-  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
-  EXPECT_STREQ("six", value);
+  EXPECT_EQ("six", ValueOfK(file));
   plat::DeleteFileAt(file.c_str());
-  EXPECT_EQ(3ul, plat::GetProfileValue("S", "k", "not", value, sizeof value, file.c_str())) << "and its end";
+  EXPECT_EQ("<none>", ValueOfK(file)) << "and its end";
 }
 
 // Rewritten with the same size and its time of last change put back, as a copy that keeps times
@@ -141,21 +143,16 @@ TEST(ProfileReads, SeeAFileRewrittenWithItsOldTimePutBack) {
   GTEST_SKIP() << "Wine's own profile functions keep a file by its size and time of last change alone, and read the old text";
 #else
   const std::string file = FreshDir("profile-time-put-back") + "changing.ini";
-  char value[16];
   ASSERT_TRUE(WriteFile(file, "[S]\r\nk=two\r\n"));
   ASSERT_TRUE(plat::SetLastWriteTime(file.c_str(), 1000000000ll));
-  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
-  ASSERT_STREQ("two", value);
+  ASSERT_EQ("two", ValueOfK(file));
   ASSERT_TRUE(WriteFile(file, "[S]\r\nk=six\r\n"));
-  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
-  ASSERT_STREQ("six", value);
+  ASSERT_EQ("six", ValueOfK(file));
   ASSERT_TRUE(plat::SetLastWriteTime(file.c_str(), 1000000000ll));
-  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
-  EXPECT_STREQ("six", value);
+  EXPECT_EQ("six", ValueOfK(file));
   ASSERT_TRUE(WriteFile(file, "[S]\r\nk=ten\r\n"));
   ASSERT_TRUE(plat::SetLastWriteTime(file.c_str(), 1000000000ll));
-  plat::GetProfileValue("S", "k", "", value, sizeof value, file.c_str());
-  EXPECT_STREQ("ten", value);
+  EXPECT_EQ("ten", ValueOfK(file));
 #endif
 }
 
