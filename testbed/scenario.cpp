@@ -82,8 +82,6 @@ const ExpectedValue kExpectedQv400[] = {
     {"PATHS", "PROJECT PATH", nullptr},    // only a full version-4 source carries these
     {"Recent File List", "File1", nullptr},
     {"PROJECTS", "C:\\QUORVEX32\\PROJECTS\\MYLINE.PRJ", nullptr},
-    {"PROJECTS", "C:\\QUORVEX32\\PROJECTS\\CONVEYOR.PRJ", "1"},
-    {"PROJECTS", "C:\\QUORVEX32\\PROJECTS\\BOTTLING.PRJ", "1"},
 };
 
 bool IsUsersFile(const std::string& file) {
@@ -347,6 +345,15 @@ std::vector<std::string> CheckUpgradedMachine(const char* installDir, const char
       faults.push_back(std::string("QV400.INI [") + expected.section + "] " + expected.key + ": " +
                        (value == "\x01" ? "absent" : "\"" + value + "\"") + ", not " +
                        (expected.value != nullptr ? "\"" + want + "\"" : "absent"));
+    }
+  }
+  // Every sample project marked, each by its own key.
+  for (const char* project : kSampleProjects) {
+    const std::string key = Join(Join(dir, "PROJECTS"), std::string(project) + ".PRJ");
+    const std::string value = ProfileValue("PROJECTS", key.c_str(), "QV400.INI", "\x01");
+    if (value != "1") {
+      faults.push_back("QV400.INI [PROJECTS] " + key + ": " + (value == "\x01" ? "absent" : "\"" + value + "\"") +
+                       ", not \"1\"");
     }
   }
   // The older INI files are sources only.

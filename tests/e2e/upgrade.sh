@@ -117,6 +117,28 @@ check "[again] FindQuorvex found the installation" diff "$artefacts/again.expect
 check "[again] the machine is still as the rules say" \
   sh -c "[ \"\$1\" = 'The machine is as the rules say.' ]" _ "$(tool MakeScenario check 'C:\QUORVEX32' | head -1)"
 
+# --- The checker itself: each fault of the upgraded machine is seen, then undone.
+# case: NAME|WHAT-THE-CHECK-SAYS|SPOIL-COMMAND
+checker_cases=(
+  "lost-mark|QV400.INI [PROJECTS] C:\\QUORVEX32\\PROJECTS\\MIXER.PRJ: absent, not \"1\"|drop_mark MIXER"
+  "users-file-changed|PROJECTS\\MYLINE.PRJ: the user's own file, yet changed|append PROJECTS/MYLINE.PRJ"
+  "file-left-pending|BIN\\QVCORE40.DLL.QVPNEW: no rule puts it there|append BIN/QVCORE40.DLL.QVPNEW"
+)
+drop_mark() { sed -i "/PROJECTS\\\\$1\\.PRJ=/d" "$drive_c/windows/QV400.INI"; }
+append() { echo "one line more" >>"$drive_c/QUORVEX32/$1"; }
+saved=$artefacts/checker.saved
+rm -rf "$saved" && mkdir -p "$saved/windows" && cp -a "$drive_c/QUORVEX32" "$saved/" && cp -a "$drive_c/windows/QV400.INI" "$saved/windows/"
+for row in "${checker_cases[@]}"; do
+  IFS='|' read -r name says spoil <<<"$row"
+  $spoil
+  tool MakeScenario check 'C:\QUORVEX32' >"$artefacts/checker-$name.out"
+  check "[checker:$name] the check says: $says" grep -qF -- "$says" "$artefacts/checker-$name.out"
+  check "[checker:$name] and not that the machine is right" sh -c '! grep -q "as the rules say" "$1"' _ "$artefacts/checker-$name.out"
+  rm -rf "$drive_c/QUORVEX32" "$drive_c/windows/QV400.INI"
+  cp -a "$saved/QUORVEX32" "$drive_c/" && cp -a "$saved/windows/QV400.INI" "$drive_c/windows/"
+done
+rm -rf "$saved"
+
 # --- A bad medium, the package running, a file in the way: stopped with a clear message,
 # nothing changed on drive C:.
 # case: NAME|STATUS|MESSAGE-START|SPOIL-COMMAND
