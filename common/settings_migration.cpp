@@ -48,7 +48,7 @@ int StartIndex() {
 }  // namespace
 
 int CarryIniSection(const char* targetPath, const char* section, char* keyList, const char* const* versionFiles,
-                    int first, int last, const char* targetSection) {
+                    int first, int last, const char* targetSection, bool* written) {
   const char* target = targetSection != nullptr ? targetSection : section;
   for (int version = first; version >= last; --version) {
     // A name the list cut short is dropped: it would create a key that never existed.
@@ -58,27 +58,32 @@ int CarryIniSection(const char* targetPath, const char* section, char* keyList, 
     // target's name in one step at its end (but Windows writes in place, key by key, a target
     // that is read-only, a link, or one whose copy cannot be made).
     plat::ProfileWriteBatch batch(targetPath);
+    bool reached = true;
     for (const char* key = keyList; *key != '\0'; key = NextKey(key)) {
       char value[kValueSize];
       plat::GetProfileValue(section, key, "", value, sizeof value, versionFiles[version]);
-      plat::WriteProfileValue(target, key, value, targetPath);
+      reached &= plat::WriteProfileValue(target, key, value, targetPath);
     }
+    reached &= batch.End();
+    if (!reached && written != nullptr) *written = false;
     return 1;
   }
   return 0;
 }
 
-void UpdateSettings(const char* directory) {
+bool UpdateSettings(const char* directory) {
   plat::WaitCursor wait;
   char target[kTargetPathSize];
   // Never cut into another path: a directory too long for the target is refused.
-  if (!JoinPath(target, sizeof target, directory, kCurrentIni)) return;
+  if (!JoinPath(target, sizeof target, directory, kCurrentIni)) return false;
   const int start = StartIndex();
+  bool written = true;
   for (const CarryStep& step : kSteps) {
     CarryIniSection(target, step.section, g_keyList, kVersionIniFiles, step.first == kStart ? start : step.first,
-                    step.last, nullptr);
+                    step.last, nullptr, &written);
   }
   // The old name of "QVData", when the version-4 file of the Windows directory has no "QVData".
   ReadKeyList("QVData", "", g_keyList, kKeyListSize, kCurrentIni);
-  if (g_keyList[0] == '\0') CarryIniSection(target, "QVDDE", g_keyList, kVersionIniFiles, start, 0, "QVData");
+  if (g_keyList[0] == '\0') CarryIniSection(target, "QVDDE", g_keyList, kVersionIniFiles, start, 0, "QVData", &written);
+  return written;
 }

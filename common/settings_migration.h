@@ -11,10 +11,12 @@ constexpr unsigned long kKeyListSize = 20000;
 // Copies section, key by key, from the newest file of versionFiles[first] down to
 // versionFiles[last] that has keys in it, into targetSection (section when null) of the file
 // at targetPath. keyList is a buffer of kKeyListSize bytes. Values longer than 149 characters
-// are cut to 149. 1 when a file had the section, 0 when none in the range had it.
+// are cut to 149. 1 when a file had the section, 0 when none in the range had it. *written, when
+// given, is set false when a write of the section did not reach the target.
 int CarryIniSection(const char* targetPath, const char* section, char* keyList, const char* const* versionFiles,
-                    int first, int last, const char* targetSection);
+                    int first, int last, const char* targetSection, bool* written = nullptr);
 
 // DoUpdate's body: writes directory's "QV400.INI" from the older versions' files. A directory
-// whose target path would not fit 151 characters is refused: nothing is written anywhere.
-void UpdateSettings(const char* directory);
+// whose target path would not fit 151 characters is refused: nothing is written anywhere. True
+// when every section found reached the target.
+bool UpdateSettings(const char* directory);

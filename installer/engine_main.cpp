@@ -32,6 +32,7 @@ namespace {
 enum ExitCode { kInstalled = 0, kRefused = 1, kBadMedium = 2, kStopped = 3 };
 
 const char kNothingChanged[] = " Nothing on this computer has been changed.";
+const char kSettingsFile[] = "QV400.INI";
 
 class Engine {
  public:
@@ -54,6 +55,8 @@ class Engine {
   int Unpack();
   int UpdateSettings();
   int RestoreInfo(const InstallStep& step);
+  // LastStepIncomplete, reported: true when the step just called left a change undone.
+  bool StepLeftChangesUndone();
   void UnloadLibrary();
 
   std::string m_medium;  // the engine's directory, with a trailing backslash
@@ -68,6 +71,8 @@ class Engine {
   GetStringCall m_getString = nullptr;
   DoUpdateCall m_doUpdate = nullptr;
   DoRestoreInfoCall m_doRestoreInfo = nullptr;
+  ExamineQuorvexDirectoryCall m_examineDirectory = nullptr;
+  LastStepIncompleteCall m_lastStepIncomplete = nullptr;
   std::string m_installDir;
   std::string m_log;
   bool m_logRead = false;
@@ -137,7 +142,11 @@ int Engine::LoadLibrary() {
   m_getString = reinterpret_cast<GetStringCall>(plat::ModuleExport(m_library, "GetString"));
   m_doUpdate = reinterpret_cast<DoUpdateCall>(plat::ModuleExport(m_library, "DoUpdate"));
   m_doRestoreInfo = reinterpret_cast<DoRestoreInfoCall>(plat::ModuleExport(m_library, "DoRestoreInfo"));
-  if (!m_findQuorvex || !m_isQuorvexInDirectory || !m_isQuorvexRunning || !m_getString || !m_doUpdate || !m_doRestoreInfo) {
+  m_examineDirectory =
+      reinterpret_cast<ExamineQuorvexDirectoryCall>(plat::ModuleExport(m_library, "ExamineQuorvexDirectory"));
+  m_lastStepIncomplete = reinterpret_cast<LastStepIncompleteCall>(plat::ModuleExport(m_library, "LastStepIncomplete"));
+  if (!m_findQuorvex || !m_isQuorvexInDirectory || !m_isQuorvexRunning || !m_getString || !m_doUpdate ||
+      !m_doRestoreInfo || !m_examineDirectory || !m_lastStepIncomplete) {
     return Stop(kStopped, library + " lacks an export." + kNothingChanged);
   }
   Report("load " + m_description.libraryName + ": bound by plain name");
@@ -190,6 +199,16 @@ int Engine::FindInstallation(const InstallStep& step) {
         dir = candidate;
         break;
       }
+      // "Not found" is not "nothing there": a new installation beside one that could not be
+      // confirmed would leave two.
+      const int state = m_examineDirectory(candidate.c_str());
+      Report("ExamineQuorvexDirectory(\"" + candidate + "\") = " + std::to_string(state));
+      if (state == 2) {
+        return Stop(kStopped, candidate + " holds programs of the package, but " + kSettingsFile +
+                                  " does not name an installation there: Setup cannot tell what to upgrade." +
+                                  kNothingChanged);
+      }
+      if (state != 0) return Stop(kStopped, "cannot look into " + candidate + "\\BIN." + kNothingChanged);
     }
   }
   if (dir.empty()) {
@@ -241,7 +260,17 @@ int Engine::UpdateSettings() {
   if (!plat::WindowsDirectory(windows, sizeof windows)) return Stop(kStopped, "no Windows directory.");
   const int result = m_doUpdate(windows);
   Report("DoUpdate(\"" + std::string(windows) + "\") = " + std::to_string(result));
+  if (StepLeftChangesUndone()) {
+    return Stop(kStopped, std::string("not every setting reached ") + kSettingsFile + ". The installation in " +
+                              m_installDir + " is incomplete: start Setup again.");
+  }
   return kInstalled;
+}
+
+bool Engine::StepLeftChangesUndone() {
+  const int undone = m_lastStepIncomplete();
+  Report("LastStepIncomplete() = " + std::to_string(undone));
+  return undone != 0;
 }
 
 int Engine::RestoreInfo(const InstallStep& step) {
@@ -251,6 +280,10 @@ int Engine::RestoreInfo(const InstallStep& step) {
   const int result = m_doRestoreInfo(medium.c_str(), m_installDir.c_str(), registerSamples);
   Report("DoRestoreInfo(\"" + medium + "\", \"" + m_installDir + "\", " + std::to_string(registerSamples) +
          ") = " + std::to_string(result));
+  if (StepLeftChangesUndone()) {
+    return Stop(kStopped, "the older versions could not all be retired. The installation in " + m_installDir +
+                              " is incomplete: start Setup again.");
+  }
   return kInstalled;
 }
 

@@ -7,6 +7,7 @@
 #include "common/running_check.h"
 #include "common/settings_migration.h"
 #include "platform/modules.h"
+#include "setupext/installation_check.h"
 #include "setupext/post_install.h"
 #include "setupext/export_guard.h"
 #include "setupext/string_table.h"
@@ -32,21 +33,36 @@ QVP_EXPORT int QVP_CALL GetString(int id, char* buffer) {
   return RunGuarded([=] { return plat::LoadOwnString(kLibraryStrings, number, buffer, 256); });
 }
 
+namespace {
+
+// Whether the last DoUpdate or DoRestoreInfo left a change undone: their results are 0 whatever
+// happens, as the script expects, and our engines ask here instead.
+bool g_lastStepIncomplete = false;
+
+}  // namespace
+
 QVP_EXPORT int QVP_CALL DoUpdate(const char* directory) {
+  g_lastStepIncomplete = true;
   if (directory == nullptr) return 0;
-  RunGuarded([=] {
-    UpdateSettings(directory);
-    return 0;
-  });
+  // Anything thrown inside leaves the step incomplete: the guard's 0 means "not done" here.
+  g_lastStepIncomplete = RunGuarded([=] { return UpdateSettings(directory) ? 1 : 0; }) == 0;
   return 0;
 }
 
 // path is not used, so a null one is no mistake.
 QVP_EXPORT int QVP_CALL DoRestoreInfo(const char* path, const char* installDir, int registerSamples) {
+  g_lastStepIncomplete = true;
   if (installDir == nullptr) return 0;
-  RunGuarded([=] {
-    RestoreInstallation(path, installDir, registerSamples);
-    return 0;
-  });
+  g_lastStepIncomplete =
+      RunGuarded([=] { return RestoreInstallation(path, installDir, registerSamples) ? 1 : 0; }) == 0;
   return 0;
 }
+
+QVP_EXPORT int QVP_CALL ExamineQuorvexDirectory(const char* directory) {
+  if (directory == nullptr) return 0;
+  // The guard's 0 is "could not look", never "nothing there".
+  const int state = RunGuarded([=] { return static_cast<int>(ExamineInstallation(directory)) + 1; });
+  return state == 0 ? static_cast<int>(InstallationState::kUnreadable) : state - 1;
+}
+
+QVP_EXPORT int QVP_CALL LastStepIncomplete() { return g_lastStepIncomplete ? 1 : 0; }

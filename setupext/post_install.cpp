@@ -22,9 +22,10 @@ constexpr std::size_t kMarkBufferSize = 152;
 
 }  // namespace
 
-void RegisterSampleProjects(const char* installDir) {
+bool RegisterSampleProjects(const char* installDir) {
   char projects[kMarkBufferSize];
-  if (!JoinPath(projects, sizeof projects, installDir, "PROJECTS\\")) return;
+  if (!JoinPath(projects, sizeof projects, installDir, "PROJECTS\\")) return false;
+  bool complete = true;
   // The companion files are reached through the installation's own PROJECTS, never through a
   // link: one that is a link leads out of the installation, and its files are marked, not deleted.
   plat::DirectoryTree tree(InstallationBase(installDir));
@@ -33,15 +34,21 @@ void RegisterSampleProjects(const char* installDir) {
     // A key cut short would mark another file: such a project is left alone.
     const int length = std::snprintf(key, sizeof key, "%s%s.PRJ", projects, project);
     if (length < 0 || length >= static_cast<int>(sizeof key)) continue;
-    plat::WriteProfileValue(kProjectsSection, key, kMarkValue, kCurrentIni);
+    complete &= plat::WriteProfileValue(kProjectsSection, key, kMarkValue, kCurrentIni);
     for (const char* extension : kCompanionExtensions) {
-      tree.Delete(std::string("PROJECTS\\") + project + extension);
+      const std::string companion = std::string("PROJECTS\\") + project + extension;
+      // One that was never there, or that a link leads to, is no change left undone.
+      if (!tree.Delete(companion) && tree.Find(companion).reach == plat::DirectoryTree::Reach::kFound &&
+          plat::PathExists((std::string(projects) + project + extension).c_str())) {
+        complete = false;
+      }
     }
   }
+  return complete;
 }
 
-void RestoreInstallation(const char*, const char* installDir, int registerSamples) {
-  if (installDir == nullptr || installDir[0] == '\0') return;
-  if (registerSamples != 0) RegisterSampleProjects(installDir);
-  RetireOldVersions(installDir);
+bool RestoreInstallation(const char*, const char* installDir, int registerSamples) {
+  if (installDir == nullptr || installDir[0] == '\0') return true;
+  const bool marked = registerSamples == 0 || RegisterSampleProjects(installDir);
+  return RetireOldVersions(installDir) && marked;
 }

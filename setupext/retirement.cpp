@@ -1,5 +1,6 @@
 #include "setupext/retirement.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -235,7 +236,11 @@ void PlanDeletionsOfUnneededFiles(plat::DirectoryTree& tree, const std::string& 
     (counts.retiredPrograms.count(path) != 0 ? lastOnes : plan.deletions).push_back(path);
   }
   plan.deletions.insert(plan.deletions.end(), lastOnes.begin(), lastOnes.end());
-  if (!plan.deletionsWithheld.empty()) plan.withheld.swap(plan.deletions);
+  if (!plan.deletionsWithheld.empty()) {
+    plan.withheld.swap(plan.deletions);
+  } else {
+    plan.retiredPrograms = lastOnes;
+  }
 }
 
 // The knowledge-base files, unless a link leads to them.
@@ -249,21 +254,27 @@ void PlanKnowledgeBaseDeletions(plat::DirectoryTree& tree, const std::string& ba
   }
 }
 
-// Through one batch, so that the product INI file is rewritten once for all of them.
-void WriteAppletChanges(const std::vector<AppletChange>& changes) {
+// Through one batch, so that the product INI file is rewritten once for all of them. True
+// when every change reached the file.
+bool WriteAppletChanges(const std::vector<AppletChange>& changes) {
   plat::ProfileWriteBatch batch(kCurrentIni);
+  bool written = true;
   for (const AppletChange& change : changes) {
-    plat::WriteProfileValue(kAppletsSection, change.key.c_str(), change.value.empty() ? nullptr : change.value.c_str(),
-                            kCurrentIni);
+    written &= plat::WriteProfileValue(kAppletsSection, change.key.c_str(),
+                                       change.value.empty() ? nullptr : change.value.c_str(), kCurrentIni);
   }
+  return batch.End() && written;
 }
 
-// Each through the tree the plan was made with; a failure is passed over.
-void DeleteThroughTree(plat::DirectoryTree& tree, const std::string& base, const std::vector<std::string>& paths) {
+// Each through the tree the plan was made with; a failure is passed over. True when none of
+// them is left.
+bool DeleteThroughTree(plat::DirectoryTree& tree, const std::string& base, const std::vector<std::string>& paths) {
+  bool gone = true;
   for (const std::string& path : paths) {
     std::string relative;
-    if (RelativeTo(base, path, &relative)) tree.Delete(relative);
+    if (RelativeTo(base, path, &relative) && !tree.Delete(relative) && plat::PathExists(path.c_str())) gone = false;
   }
+  return gone;
 }
 
 }  // namespace
@@ -298,15 +309,24 @@ RetirementPlan PlanRetirement(const char* installDir) {
   return PlanRetirement(tree, installDir);
 }
 
-void ApplyRetirement(plat::DirectoryTree& tree, const char* installDir, const RetirementPlan& plan) {
-  WriteAppletChanges(plan.appletChanges);
+bool ApplyRetirement(plat::DirectoryTree& tree, const char* installDir, const RetirementPlan& plan) {
+  bool complete = WriteAppletChanges(plan.appletChanges);
   const std::string base = InstallationBase(installDir);
-  DeleteThroughTree(tree, base, plan.deletions);
-  DeleteThroughTree(tree, base, plan.knowledgeBase);
+  std::vector<std::string> others;
+  for (const std::string& path : plan.deletions) {
+    if (std::find(plan.retiredPrograms.begin(), plan.retiredPrograms.end(), path) == plan.retiredPrograms.end()) {
+      others.push_back(path);
+    }
+  }
+  complete &= DeleteThroughTree(tree, base, others);
+  complete &= DeleteThroughTree(tree, base, plan.knowledgeBase);
+  // Kept while anything is left undone: the next run then finds the same versions to retire,
+  // and finishes what this one could not.
+  return complete && DeleteThroughTree(tree, base, plan.retiredPrograms);
 }
 
-void RetireOldVersions(const char* installDir) {
-  if (installDir == nullptr || installDir[0] == '\0') return;
+bool RetireOldVersions(const char* installDir) {
+  if (installDir == nullptr || installDir[0] == '\0') return true;
   plat::DirectoryTree tree(InstallationBase(installDir));
-  ApplyRetirement(tree, installDir, PlanRetirement(tree, installDir));
+  return ApplyRetirement(tree, installDir, PlanRetirement(tree, installDir));
 }

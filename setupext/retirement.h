@@ -49,7 +49,10 @@ struct RetirementPlan {
   // withheld; the knowledge-base files and the "APPLETS" changes are not held back.
   std::string deletionsWithheld;
   std::vector<std::string> withheld;
-  std::vector<std::string> knowledgeBase;         // deleted last, whatever happened before
+  // The retired main programs among the deletions: what makes a later run retire their versions
+  // again, so they go only when every other change of the clean-up was made.
+  std::vector<std::string> retiredPrograms;
+  std::vector<std::string> knowledgeBase;         // deleted after the others, whatever happened before
   std::vector<PassedOverEntry> passedOver;        // manifest entries that were not counted
 };
 
@@ -60,10 +63,11 @@ RetirementPlan PlanRetirement(plat::DirectoryTree& tree, const char* installDir)
 RetirementPlan PlanRetirement(const char* installDir);
 // Makes the plan's changes: the "APPLETS" keys, then the deletions, then the knowledge-base
 // files, each file through the tree the plan was made with, and only while it is still the file
-// the plan saw. Failures are passed over.
-void ApplyRetirement(plat::DirectoryTree& tree, const char* installDir, const RetirementPlan& plan);
+// the plan saw; the retired main programs last, and only when all of that was done. A failure is
+// passed over: true when every change was made (a file already gone counts as deleted).
+bool ApplyRetirement(plat::DirectoryTree& tree, const char* installDir, const RetirementPlan& plan);
 // Both, through one tree: the clean-up run after a new version was copied into installDir.
-void RetireOldVersions(const char* installDir);
+bool RetireOldVersions(const char* installDir);
 
 // The installation directory as every path of the clean-up begins: with its trailing
 // backslash, slashes read as backslashes.

@@ -102,6 +102,8 @@ Var DirArgument
   !insertmacro QvpNeedExport GetString
   !insertmacro QvpNeedExport DoUpdate
   !insertmacro QvpNeedExport DoRestoreInfo
+  !insertmacro QvpNeedExport ExamineQuorvexDirectory
+  !insertmacro QvpNeedExport LastStepIncomplete
   !insertmacro QvpReport `load ${QVP_LIBRARY}: bound by plain name`
 !macroend
 
@@ -147,12 +149,22 @@ Var DirArgument
   ${EndIf}
 !macroend
 
+; "Not found" is not "nothing there": a new installation beside one that could not be confirmed
+; would leave two.
 !macro QvpTryDirectory DIR
   ${If} $Found == ""
     System::Call '$PLUGINSDIR\${QVP_LIBRARY}::IsQuorvexInDirectory(t "${DIR}") i .r0'
     !insertmacro QvpReport `IsQuorvexInDirectory("${DIR}") = $0`
     ${If} $0 != 0
       StrCpy $Found "${DIR}"
+    ${Else}
+      System::Call '$PLUGINSDIR\${QVP_LIBRARY}::ExamineQuorvexDirectory(t "${DIR}") i .r0'
+      !insertmacro QvpReport `ExamineQuorvexDirectory("${DIR}") = $0`
+      ${If} $0 == 2
+        !insertmacro QvpStop 3 `${DIR} holds programs of the package, but QV400.INI does not name an installation there: Setup cannot tell what to upgrade. Nothing on this computer has been changed.`
+      ${ElseIf} $0 != 0
+        !insertmacro QvpStop 3 `cannot look into ${DIR}\BIN. Nothing on this computer has been changed.`
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 !macroend
@@ -202,14 +214,29 @@ Var DirArgument
   !insertmacro QvpReport `unpack ${CABINET}: $1`
 !macroend
 
+; DoUpdate and DoRestoreInfo give 0 whatever happens: LastStepIncomplete tells whether the step
+; left a change undone, into $0.
+!macro QvpLastStepIncomplete
+  System::Call '$PLUGINSDIR\${QVP_LIBRARY}::LastStepIncomplete() i .r0'
+  !insertmacro QvpReport `LastStepIncomplete() = $0`
+!macroend
+
 !macro QvpUpdateSettings
   System::Call '$PLUGINSDIR\${QVP_LIBRARY}::DoUpdate(t "$WINDIR") i .r0'
   !insertmacro QvpReport `DoUpdate("$WINDIR") = $0`
+  !insertmacro QvpLastStepIncomplete
+  ${If} $0 != 0
+    !insertmacro QvpStop 3 `not every setting reached QV400.INI. The installation in $INSTDIR is incomplete: start Setup again.`
+  ${EndIf}
 !macroend
 
 !macro QvpRestoreInfo REGISTER
   System::Call '$PLUGINSDIR\${QVP_LIBRARY}::DoRestoreInfo(t "$EXEDIR", t "$INSTDIR", i ${REGISTER}) i .r0'
   !insertmacro QvpReport `DoRestoreInfo("$EXEDIR", "$INSTDIR", ${REGISTER}) = $0`
+  !insertmacro QvpLastStepIncomplete
+  ${If} $0 != 0
+    !insertmacro QvpStop 3 `the older versions could not all be retired. The installation in $INSTDIR is incomplete: start Setup again.`
+  ${EndIf}
 !macroend
 
 !macro QvpFinish

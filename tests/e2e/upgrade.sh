@@ -61,7 +61,8 @@ expected_log() {  # expected_log MEDIUM-DIR-ON-THE-MACHINE FIND-LINES...
     "load InstQVP: bound by plain name" "GetString(5) = 67" "IsQuorvexRunning() = 0" "$@" \
     "installation directory: C:\\QUORVEX32" "targets in C:\\QUORVEX32: 63 files, none in the way" \
     "unpack data2.cab: 21 files" "unpack data3.cab: 42 files" \
-    "DoUpdate(\"C:\\windows\") = 0" "DoRestoreInfo(\"$medium\", \"C:\\QUORVEX32\", 1) = 0" "Setup has finished."
+    "DoUpdate(\"C:\\windows\") = 0" "LastStepIncomplete() = 0" \
+    "DoRestoreInfo(\"$medium\", \"C:\\QUORVEX32\", 1) = 0" "LastStepIncomplete() = 0" "Setup has finished."
 }
 
 # drive_c_state: every file of drive C: with its checksum, and every directory.
@@ -88,7 +89,8 @@ else
 fi
 log_of "$medium/STANDARD" >"$artefacts/install.log" 2>/dev/null
 expected_log "D:\\e2e-upgrade\\install\\STANDARD" "FindQuorvex() = 0" \
-  "IsQuorvexInDirectory(\"C:\\QUORVEX4\") = 0" "IsQuorvexInDirectory(\"C:\\QUORVEX32\") = 1" >"$artefacts/install.expected"
+  "IsQuorvexInDirectory(\"C:\\QUORVEX4\") = 0" "ExamineQuorvexDirectory(\"C:\\QUORVEX4\") = 0" \
+  "IsQuorvexInDirectory(\"C:\\QUORVEX32\") = 1" >"$artefacts/install.expected"
 check "[install] the engine reported each call and its result, as the rules say" \
   diff "$artefacts/install.expected" "$artefacts/install.log"
 tool MakeScenario check 'C:\QUORVEX32' >"$artefacts/install.check"
@@ -154,6 +156,7 @@ bad_cases=(
   "missing-library-cabinet|2|Setup stopped: the cabinet data1.cab on the installation medium is missing. Nothing on this computer has been changed.|rm -f data1.cab"
   "missing-setup-script|2|Setup stopped: SETUP.INS: cannot read |rm -f SETUP.INS"
   "damaged-setup-script|2|Setup stopped: SETUP.INS: step 9 (shuffle): a step of no known kind. Nothing on this computer has been changed.|add_step shuffle"
+  "settings-lost|3|Setup stopped: C:\\QUORVEX32 holds programs of the package, but QV400.INI does not name an installation there: Setup cannot tell what to upgrade. Nothing on this computer has been changed.|empty_settings"
   "file-where-a-directory-goes|3|Setup stopped: cannot install in C:\\QUORVEX32: HELP\\QVP4.HLP has a file where a directory goes. Nothing on this computer has been changed.|file_for_directory HELP"
 )
 # The last byte: always the last file's own bytes, whose checksum then fails.
@@ -173,6 +176,8 @@ tarn() {
   if [ "$kind" = wine ]; then cp "$bin/QvpSetupTest.exe" SETUP.EXE; fi
 }
 read_only() { chmod a-w "$drive_c/QUORVEX32/$1"; }
+# As a kill in the middle of a rewrite left it on Windows before the rewrite was made whole.
+empty_settings() { : >"$drive_c/windows/QV400.INI"; }
 add_step() { printf 'step %s\r\n' "$1" >>SETUP.INS; }
 file_for_directory() { rm -rf "${drive_c:?}/QUORVEX32/$1" && echo "a file of the user's" >"$drive_c/QUORVEX32/$1"; }
 # Another Setup holding the machine: the Linux engine's lock on the Windows directory, or the NSIS
@@ -216,6 +221,47 @@ for row in "${bad_cases[@]}"; do
   check "[$name] it says why: '$message'" sh -c 'tail -1 "$1" | grep -qF -- "$2"' _ "$artefacts/$name.log" "$message"
   check "[$name] drive C: is as it was, file by file" cmp -s "$artefacts/$name.before" "$artefacts/$name.after"
   chmod -R u+w "$drive_c/QUORVEX32" 2>/dev/null
+done
+
+# --- A step that leaves a change undone says so, keeps what the next run needs to finish, and
+# the next run finishes the upgrade in place. The change is refused by a file no one may change:
+# read-only on Linux; held open by another program, sharing only reading, under Wine (which,
+# run as root, ignores read-only).
+# case: NAME|MESSAGE|FILE-BELOW-DRIVE-C|KEPT-BELOW-DRIVE-C
+incomplete_cases=(
+  "settings-unwritable|not every setting reached QV400.INI. The installation in C:\\QUORVEX32 is incomplete: start Setup again.|windows/QV400.INI|QUORVEX32/BIN/QVP3x.EXE"
+  "old-file-undeletable|the older versions could not all be retired. The installation in C:\\QUORVEX32 is incomplete: start Setup again.|QUORVEX32/HELP/QVP3.HLP|QUORVEX32/BIN/QVP3x.EXE"
+)
+hold_file() {
+  if [ "$kind" = wine ]; then
+    wine 'P:\FileHolder.exe' "C:\\${1//\//\\}" 'C:\windows\' >/dev/null 2>&1 &
+    holder=$!
+    for _ in $(seq 300); do [ -e "$drive_c/windows/LOCKED" ] && break; sleep 0.05; done
+  else
+    chmod a-w "$drive_c/$1"
+  fi
+}
+let_go_of_file() {
+  if [ "$kind" = wine ]; then release_setup_lock; else chmod u+w "$drive_c/$1"; fi
+}
+for row in "${incomplete_cases[@]}"; do
+  IFS='|' read -r name message file kept <<<"$row"
+  medium=$(fresh_scenario "$name")
+  hold_file "$file"
+  run_engine "$medium"
+  code=$?
+  let_go_of_file "$file"
+  log_of "$medium" >"$artefacts/$name.log" 2>/dev/null
+  check "[$name] the engine ends with status 3" test "$code" -eq 3
+  check "[$name] it says: '$message'" sh -c 'tail -1 "$1" | grep -qxF -- "Setup stopped: $2"' _ "$artefacts/$name.log" "$message"
+  check "[$name] $kept is kept, for the next run to retire its version" test -f "$drive_c/$kept"
+  run_engine "$medium"
+  code=$?
+  log_of "$medium" >"$artefacts/$name.again.log" 2>/dev/null
+  check "[$name] Setup run again ends with status 0" test "$code" -eq 0
+  check "[$name] and has finished the upgrade in place" \
+    sh -c "[ \"\$1\" = 'The machine is as the rules say.' ]" _ "$(tool MakeScenario check 'C:\QUORVEX32' | head -1)"
+  check "[$name] with no second installation" test ! -e "$drive_c/QUORVEX4"
 done
 
 # --- Make Disks: the disk-making batch file asks through Pickey, in a terminal, and makes one

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/path_size.h"
+#include "platform/profile.h"
 #include "setupext/export_guard.h"
 #include "setupext/exports.h"
 #include "support/paths.h"
@@ -27,7 +29,7 @@ using InstQvp = LibraryTest;
 TEST_F(InstQvp, ExportsExactlyThePlainNames) {
   ASSERT_NE(nullptr, s_library) << kLibraryFile;
   for (const char* name : {"FindQuorvex", "IsQuorvexInDirectory", "IsQuorvexRunning", "GetString",
-                           "DoUpdate", "DoRestoreInfo"}) {
+                           "DoUpdate", "DoRestoreInfo", "ExamineQuorvexDirectory", "LastStepIncomplete"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(nullptr, plat::ModuleExport(s_library, name));
   }
@@ -122,6 +124,48 @@ TEST_F(InstQvp, TheSettingsAndRestoreExportsAlwaysGiveZero) {
   EXPECT_EQ(0, doUpdate(dir.c_str()));
   EXPECT_EQ(0, doRestore("", dir.c_str(), 1));
   EXPECT_EQ(0, doRestore("", dir.c_str(), 0));
+}
+
+// The zero of DoUpdate and DoRestoreInfo hides whether they made every change; our engines ask
+// LastStepIncomplete right after. A step refused whole counts as incomplete, and so does a
+// setting that could not be written (a read-only target).
+TEST_F(InstQvp, LastStepIncompleteTellsWhatTheirZeroHides) {
+  ASSERT_NE(nullptr, s_library);
+  const auto doUpdate = Export<DoUpdateCall>("DoUpdate");
+  const auto doRestore = Export<DoRestoreInfoCall>("DoRestoreInfo");
+  const auto incomplete = Export<LastStepIncompleteCall>("LastStepIncomplete");
+  ASSERT_NE(nullptr, incomplete);
+  const std::string dir = FreshDir("last-step");
+  const std::string tooLong = dir + std::string(160, 'L');
+  const char oldIni[] = "C:\\windows\\QV300.INI";
+  ASSERT_TRUE(WriteFile(oldIni, "[Fonts]\r\nEditor=Courier New,10\r\n"));
+  const std::string readOnlyDir = FreshDir("last-step-read-only");
+  ASSERT_TRUE(WriteFile(readOnlyDir + "QV400.INI", "[Install]\r\nInstalledBy=Vovaviv\r\n"));
+  ASSERT_TRUE(plat::SetReadOnly((readOnlyDir + "QV400.INI").c_str(), true));
+  const struct {
+    const char* name;
+    std::function<int()> step;
+    int incomplete;
+    bool readOnly;
+  } rows[] = {
+      {"settings carried", [&] { return doUpdate(dir.c_str()); }, 0, false},
+      {"a directory too long for the settings file", [&] { return doUpdate(tooLong.c_str()); }, 1, false},
+      {"no directory for the settings", [&] { return doUpdate(nullptr); }, 1, false},
+      {"samples marked, nothing to retire", [&] { return doRestore("", dir.c_str(), 1); }, 0, false},
+      {"no installation directory", [&] { return doRestore("", nullptr, 0); }, 1, false},
+      {"a read-only settings file", [&] { return doUpdate(readOnlyDir.c_str()); }, 1, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.readOnly && ReadOnlyIgnoredHere()) continue;
+    EXPECT_EQ(0, row.step());
+    EXPECT_EQ(row.incomplete, incomplete());
+  }
+  char carried[32];
+  plat::GetProfileValue("Fonts", "Editor", "", carried, sizeof carried, (dir + "QV400.INI").c_str());
+  EXPECT_STREQ("Courier New,10", carried) << "the first row's settings reached the file";
+  plat::SetReadOnly((readOnlyDir + "QV400.INI").c_str(), false);
+  plat::DeleteFileAt(oldIni);
 }
 
 TEST_F(InstQvp, IsQuorvexRunningAsksOnlyThisProcessForTheSevenNames) {

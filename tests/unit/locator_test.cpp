@@ -16,6 +16,7 @@
 #include "platform/path_size.h"
 #include "platform/modules.h"
 #include "setupext/exports.h"
+#include "setupext/installation_check.h"
 #include "tests/unit/test_support.h"
 
 #ifndef _WIN32
@@ -203,6 +204,56 @@ TEST_F(Locator, IsQuorvexInDirectoryLooksBelowBin) {
     EXPECT_EQ(c.result, inDirectory_(c.directory));
     TearDown();
     made_.clear();
+  }
+}
+
+// The locator's 0 is "not found"; the engines ask what lies there before they put a new
+// installation in one of the known directories: nothing, an installation, the package's
+// programs that the product INI file does not name (its settings lost), or a BIN that cannot
+// be read.
+TEST_F(Locator, ExamineQuorvexDirectoryTellsNotFoundFromNothingThere) {
+  const auto examine = Export<ExamineQuorvexDirectoryCall>("ExamineQuorvexDirectory");
+  ASSERT_NE(nullptr, examine);
+  const std::string settingsLost = "[Install]\r\nInstalledBy=Vovaviv\r\n";
+  const struct {
+    const char* name;
+    std::string ini;
+    std::vector<std::string> files;
+    const char* directory;
+    int result;
+  } cases[] = {
+      {"no such directory", kApplets, {}, "D:\\EXAMINE0", 0},
+      {"an installation", kApplets, {"D:\\EXAMINE1\\BIN\\Pelmo40.DLL"}, "D:\\EXAMINE1", 1},
+      {"the user's files only", "", {"D:\\EXAMINE2\\BIN\\README.TXT", "D:\\EXAMINE2\\NOTES.TXT"}, "D:\\EXAMINE2", 0},
+      {"a main program, no product INI file", "", {"D:\\EXAMINE3\\BIN\\QVP3x.EXE"}, "D:\\EXAMINE3", 2},
+      {"the marker, no APPLETS", settingsLost, {"D:\\EXAMINE4\\BIN\\pelmo40.dll"}, "d:\\examine4\\", 2},
+      {"an older OEM program, no APPLETS", settingsLost, {"D:\\EXAMINE5\\BIN\\qvpoem22.exe"}, "D:\\EXAMINE5", 2},
+      {"the DDE server, APPLETS naming another", kApplets, {"D:\\EXAMINE6\\BIN\\QVDDE.EXE"}, "D:\\EXAMINE6", 2},
+      {"a main program's name on a directory", "", {"D:\\EXAMINE7\\BIN\\QVP4x.EXE\\X.TXT"}, "D:\\EXAMINE7", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrange(c.ini, c.files);
+    EXPECT_EQ(c.result, examine(c.directory));
+    TearDown();
+    made_.clear();
+  }
+  EXPECT_EQ(0, examine(nullptr));
+}
+
+// A BIN that is there but cannot be opened or listed is "cannot look", never "nothing there".
+TEST_F(Locator, ExamineInstallationSaysWhenBinCannotBeRead) {
+  Arrange("", {"D:\\EXAMINE8\\BIN\\QVP3x.EXE"});
+  static bool failOpen = false;
+  plat::DirectoryCalls calls = plat::SystemDirectoryCalls();
+  calls.open_root = [](const char* path) { return failOpen ? -1 : plat::SystemDirectoryCalls().open_root(path); };
+  calls.list = [](int, std::vector<plat::HeldEntry>*) { return false; };
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "the open fails" : "the listing fails");
+    failOpen = open;
+    ScopedDirectoryCalls faulty(calls);
+    EXPECT_EQ(InstallationState::kUnreadable, ExamineInstallation("D:\\EXAMINE8"));
+    EXPECT_EQ(InstallationState::kNothing, ExamineInstallation("D:\\EXAMINE9")) << "not there at all";
   }
 }
 

@@ -525,6 +525,48 @@ TEST_F(Retirement, PlanFirstThenTheSameAgain) {
   EXPECT_EQ(s.appletsAfter, ReadApplets());
 }
 
+// A change the clean-up could not make keeps the retired main program, and the clean-up says it
+// was not complete: the next run finds the same version to retire and finishes. Each row makes
+// another change fail: a deletion of the retired version's, a knowledge-base file's, and the
+// "APPLETS" rewrite (the product INI file read-only).
+TEST_F(Retirement, KeepsTheRetiredMainProgramUntilEverythingElseIsDone) {
+  static std::string refused;
+  plat::DirectoryCalls calls = plat::SystemDirectoryCalls();
+  calls.remove = [](int directory, const char* name, const plat::FileIdentity& expected) -> bool {
+    return plat::UpperCased(name) != plat::UpperCased(support::BaseName(refused)) &&
+           plat::SystemDirectoryCalls().remove(directory, name, expected);
+  };
+  const struct {
+    const char* name;
+    const char* refused;  // relative to the installation; null: the product INI file read-only
+  } rows[] = {
+      {"keep-main-old-file", "BIN\\QVCORE30.DLL"},
+      {"keep-main-knowledge-base", "KNOWBASE\\QVINDEX.BHX"},
+      {"keep-main-applets", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.refused == nullptr && ReadOnlyIgnoredHere()) continue;
+    const Scenario s = Version3ByVersion4(row.name);
+    LayOut(s);
+    refused = row.refused != nullptr ? install_ + row.refused : std::string();
+    if (row.refused == nullptr) ASSERT_TRUE(plat::SetReadOnly(kProductIni, true));
+    bool complete = true;
+    {
+      ScopedDirectoryCalls faulty(calls);
+      complete = RetireOldVersions(install_.c_str());
+    }
+    plat::SetReadOnly(kProductIni, false);
+    EXPECT_FALSE(complete);
+    EXPECT_TRUE(Exists(install_ + "BIN\\QVP3x.EXE")) << "the retired main program, for the next run";
+    if (row.refused != nullptr) EXPECT_TRUE(Exists(refused));
+    EXPECT_EQ(row.refused != nullptr ? s.appletsAfter : s.appletsBefore, ReadApplets());
+    EXPECT_TRUE(RetireOldVersions(install_.c_str())) << "run again";
+    EXPECT_EQ(ExpectedGone(s), Gone());
+    EXPECT_EQ(s.appletsAfter, ReadApplets());
+  }
+}
+
 // A second clean-up in the same process starts from an empty set: what the first counted (with
 // no current version in BIN, nothing retired) does not keep the files of a version the second
 // retires.
@@ -657,10 +699,12 @@ TEST_F(Retirement, DeletesNothingThroughALinkedDirectory) {
   EXPECT_FALSE(Exists(install + "BIN\\GONE22.DLL"));
 }
 
-// A failed deletion is passed over, and the rest still happens; a program that cannot be read
-// falls back to its built-in manifest by name. When the current version's own program cannot be
-// read either, what it needs is unknown: no counted file is deleted, while the "APPLETS" keys
-// change and the knowledge-base files go as always.
+// A failed deletion is passed over, and the rest still happens, but for the retired main
+// programs: they stay, so that the next run retires the same versions and finishes, and the
+// clean-up says it was not complete. A program that cannot be read falls back to its built-in
+// manifest by name. When the current version's own program cannot be read either, what it needs
+// is unknown: no counted file is deleted, while the "APPLETS" keys change and the knowledge-base
+// files go as always.
 TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
   static std::string refused;
   static bool currentMapped = false;
@@ -689,7 +733,7 @@ TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
         {{"QVP4x.EXE", kCurrentManifest}, {"QVP3x.EXE", Manifest({"\\BIN", "ONLYRES.DLL"})}, {"TOOL.EXE", ""},
          {"QVP20.EXE", Manifest({"\\BIN", "OLD20.DLL"})}},
         {1, 4}, {"BIN\\TOOL.DLL"}, {"Quorvex32 Programming 3=33025,QVP3x.EXE", "Editor=1,QVEDIT.EXE"},
-        {1, 4}, {"BIN\\QVP3x.EXE", "BIN\\QVP20.EXE"}, {}, SharedWithVersion3And({"BIN\\QVCORE30.DLL"}),
+        {1, 4}, {}, {}, SharedWithVersion3And({"BIN\\QVCORE30.DLL"}),
         {"Editor=1,QVEDIT.EXE", "Quorvex32 Programming 4=33025,QVP4x.EXE"}}},
       {false, "KNOWBASE\\QVINDEX.BHX",
        {"faults-none-mapped",
@@ -705,18 +749,21 @@ TEST_F(Retirement, PassesOverFailuresOfTheFileCalls) {
     LayOut(s);
     refused = install_ + row.refused;
     currentMapped = row.currentMapped;
+    bool complete = true;
     const RetirementPlan plan = [&] {
       ScopedDirectoryCalls faulty(calls);
       RetirementPlan planned = PlanRetirement(install_.c_str());
-      RetireOldVersions(install_.c_str());
+      complete = RetireOldVersions(install_.c_str());
       return planned;
     }();
+    EXPECT_FALSE(complete) << "a file it should have deleted is still there";
     EXPECT_EQ(ExpectedGone(s), Gone());
     EXPECT_EQ(s.appletsAfter, ReadApplets());
     EXPECT_TRUE(Exists(install_ + "BIN\\ONLYRES.DLL"));
     EXPECT_TRUE(Exists(install_ + "BIN\\OLD20.DLL"));
     EXPECT_EQ(row.currentMapped, plan.deletionsWithheld.empty()) << plan.deletionsWithheld;
     EXPECT_EQ(row.currentMapped, plan.withheld.empty());
+    EXPECT_EQ(row.currentMapped, !plan.retiredPrograms.empty());
   }
 }
 

@@ -35,12 +35,15 @@ TEST(InstQvpStack, EachExportRemovesExactlyItsArgumentBytes) {
       {"GetString", 2, {1, out}, 8, 21},
       {"DoUpdate", 1, {text}, 4, 0},
       {"DoRestoreInfo", 3, {empty, text, 0}, 12, 0},
+      {"ExamineQuorvexDirectory", 1, {text}, 4, 0},
+      {"LastStepIncomplete", 0, {}, 0, 0},
       // A null pointer is refused on the way in, and the arguments still go.
       {"FindQuorvex", 1, {0}, 4, 0},
       {"IsQuorvexInDirectory", 1, {0}, 4, 0},
       {"GetString", 2, {1, 0}, 8, 0},
       {"DoUpdate", 1, {0}, 4, 0},
       {"DoRestoreInfo", 3, {0, 0, 1}, 12, 0},
+      {"ExamineQuorvexDirectory", 1, {0}, 4, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
