@@ -33,6 +33,8 @@ enum ExitCode { kInstalled = 0, kRefused = 1, kBadMedium = 2, kStopped = 3 };
 
 const char kNothingChanged[] = " Nothing on this computer has been changed.";
 const char kSettingsFile[] = "QV400.INI";
+// An earlier log larger than this is left as it is, and the run keeps no log.
+constexpr std::size_t kMostLog = 16 << 20;
 
 class Engine {
  public:
@@ -76,22 +78,28 @@ class Engine {
   std::string m_installDir;
   std::string m_log;
   bool m_logRead = false;
+  bool m_logWritable = true;
 };
 
 void Engine::Report(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-  // Appended to what earlier runs wrote; a medium that cannot be written (a CD) keeps no log.
+  // Appended to what earlier runs wrote (but never what a link named SETUP.LOG leads to); a
+  // medium that cannot be written (a CD) keeps no log.
+  const std::string log = Medium("SETUP.LOG");
   if (!m_logRead) {
     m_logRead = true;
-    plat::FileView view{nullptr, 0, nullptr};
-    if (plat::CurrentFileCalls().map_whole_file(Medium("SETUP.LOG").c_str(), &view)) {
-      m_log.assign(reinterpret_cast<const char*>(view.bytes), view.size);
-      plat::CurrentFileCalls().unmap(&view);
+    if (!plat::IsLinkName(log.c_str()) && plat::PathExists(log.c_str())) {
+      const auto earlier = support::ReadWholeFile(log, kMostLog, plat::CurrentFileCalls());
+      // One that cannot be read whole is kept as it is, and this run keeps none.
+      m_logWritable = earlier.has_value();
+      m_log = earlier.value_or("");
     }
   }
   m_log += line + "\r\n";
-  if (!plat::IsLinkName(Medium("SETUP.LOG").c_str())) support::WriteWholeFile(Medium("SETUP.LOG"), m_log);
+  // Replaced whole, each time: another name of SETUP.LOG (a hard link to a user's file) is never
+  // written, and a process killed meanwhile leaves the log as it was before the line.
+  if (m_logWritable) support::ReplaceWholeFile(log, m_log, plat::CurrentFileCalls());
 }
 
 int Engine::Stop(int code, const std::string& message) {

@@ -1,5 +1,7 @@
 #include "support/whole_file.h"
 
+#include <memory>
+
 namespace support {
 
 File::File(const std::string& path, plat::OpenMode mode, const plat::FileCalls& calls) : m_calls(calls) {
@@ -49,6 +51,12 @@ bool File::WriteAll(const void* bytes, std::size_t count) {
   return true;
 }
 
+bool File::Flush() {
+  if (m_handle < 0) return false;
+  m_error = m_calls.flush(m_handle);
+  return m_error == 0;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t most, const plat::FileCalls& calls) {
   File file(path, plat::OpenMode::kReadBinary, calls);
   std::string bytes;
@@ -63,6 +71,26 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     return replaced.WriteAll(bytes);
   }
   return created.WriteAll(bytes);
+}
+
+bool ReplaceWholeFile(const std::string& path, const std::string& bytes, const plat::FileCalls& calls) {
+  const std::string temporary = path + ".NEW";
+  {
+    auto file = std::make_unique<File>(temporary, plat::OpenMode::kCreateNewBinary, calls);
+    // Made anew, never opened as it was: it could be another name of someone's file.
+    if (!file->IsOpen() && file->Error() == plat::kErrExists && calls.remove(temporary.c_str())) {
+      file = std::make_unique<File>(temporary, plat::OpenMode::kCreateNewBinary, calls);
+    }
+    if (!file->IsOpen()) return false;
+    if (!file->WriteAll(bytes) || !file->Flush()) {
+      file.reset();
+      calls.remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (calls.rename(temporary.c_str(), path.c_str())) return true;
+  calls.remove(temporary.c_str());
+  return false;
 }
 
 }  // namespace support

@@ -32,6 +32,8 @@ class File {
   bool ReadAll(std::string* bytes, std::size_t most);
   bool WriteAll(const void* bytes, std::size_t count);
   bool WriteAll(const std::string& bytes) { return WriteAll(bytes.data(), bytes.size()); }
+  // Through to the disk (fsync, FlushFileBuffers).
+  bool Flush();
 
  private:
   const plat::FileCalls& m_calls;
@@ -47,5 +49,13 @@ std::optional<std::string> ReadWholeFile(const std::string& path,
 
 // Creates or replaces the file at path with exactly these bytes.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// The same, for a file that must never be half-written nor written through another name: the
+// bytes go to a name of their own beside it (path + ".NEW", one an earlier call left deleted
+// first), flushed, which then takes path's name in one step. Whatever path was (a link, one of
+// several names of a user's file) loses that name only; a process killed half-way leaves the old
+// file or the new one. False, and path as it was, when it could not be done.
+bool ReplaceWholeFile(const std::string& path, const std::string& bytes,
+                      const plat::FileCalls& calls = plat::SystemFileCalls());
 
 }  // namespace support

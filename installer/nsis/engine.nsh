@@ -10,14 +10,23 @@ Var Found
 ; backslash doubled, which would otherwise escape the closing quote.
 Var DirArgument
 
+; The log is replaced whole, each time: the line goes to a copy made anew beside it, which then
+; takes its name in one step (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). Another name of
+; SETUP.LOG (a hard link to a user's file) is never written, and a process killed meanwhile leaves
+; the log as it was before the line. A copy that cannot be made anew keeps no line.
 !macro QvpReport TEXT
   DetailPrint `${TEXT}`
-  ClearErrors
-  FileOpen $9 "$EXEDIR\SETUP.LOG" a
-  ${IfNot} ${Errors}
-    FileSeek $9 0 END
-    FileWrite $9 `${TEXT}$\r$\n`
-    FileClose $9
+  Delete "$EXEDIR\SETUP.LOG.NEW"
+  ${IfNot} ${FileExists} "$EXEDIR\SETUP.LOG.NEW"
+    System::Call 'kernel32::CopyFileA(t "$EXEDIR\SETUP.LOG", t "$EXEDIR\SETUP.LOG.NEW", i 1) i'
+    ClearErrors
+    FileOpen $9 "$EXEDIR\SETUP.LOG.NEW" a
+    ${IfNot} ${Errors}
+      FileSeek $9 0 END
+      FileWrite $9 `${TEXT}$\r$\n`
+      FileClose $9
+      System::Call 'kernel32::MoveFileExA(t "$EXEDIR\SETUP.LOG.NEW", t "$EXEDIR\SETUP.LOG", i 9) i'
+    ${EndIf}
   ${EndIf}
 !macroend
 

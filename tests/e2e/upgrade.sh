@@ -119,6 +119,25 @@ check "[again] FindQuorvex found the installation" diff "$artefacts/again.expect
 check "[again] the machine is still as the rules say" \
   sh -c "[ \"\$1\" = 'The machine is as the rules say.' ]" _ "$(tool MakeScenario check 'C:\QUORVEX32' | head -1)"
 
+# --- SETUP.LOG another name of a user's file outside the installation: the log is put in place
+# under a name of its own, and the user's file keeps its bytes (the check looks at it).
+# case: NAME|LINK-COMMAND (in the medium)
+log_cases=(
+  "log-hard-linked|ln -f $drive_c/PLANT/LINE1.TXT SETUP.LOG"
+  "log-symlinked|ln -sf $drive_c/PLANT/LINE1.TXT SETUP.LOG"
+  "log-temporary-hard-linked|ln -f $drive_c/PLANT/LINE1.TXT SETUP.LOG.NEW"
+)
+for row in "${log_cases[@]}"; do
+  IFS='|' read -r name link <<<"$row"
+  medium=$(fresh_scenario "$name")
+  (cd "$medium" && $link)
+  run_engine "$medium"
+  check "[$name] the engine ends with status 0" test $? -eq 0
+  check "[$name] the log is the engine's own" sh -c 'tr -d "\r" <"$1/SETUP.LOG" | tail -1 | grep -qx "Setup has finished."' _ "$medium"
+  check "[$name] the machine is as the rules say, the user's file too" \
+    sh -c "[ \"\$1\" = 'The machine is as the rules say.' ]" _ "$(tool MakeScenario check 'C:\QUORVEX32' | head -1)"
+done
+
 # --- The checker itself: each fault of the upgraded machine is seen, then undone.
 # case: NAME|WHAT-THE-CHECK-SAYS|SPOIL-COMMAND
 checker_cases=(
