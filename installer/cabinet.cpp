@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/file_utils.h"
+#include "installer/work_directory.h"
 #include "platform/files.h"
 #include "platform/path_size.h"
 #include "setupext/manifest_walk.h"
@@ -98,7 +99,8 @@ bool TargetBase(const char* targetDir, char (&base)[plat::kPathSize]) {
 }
 
 // The name a file is written under before it takes its own, in the same directory.
-std::string PendingName(const char* target) { return std::string(target) + ".QVPNEW"; }
+// A work directory's path and a pending file's name in it, at most: "QVP9999.TMP\" "4294967295.NEW".
+constexpr std::size_t kMostWorkPath = 12 + 14;
 
 }  // namespace
 
@@ -221,14 +223,13 @@ bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string
 bool CheckUnpackTargets(const std::vector<CabinetFile>& files, const char* targetDir, std::string* fault) {
   char base[plat::kPathSize];
   if (!TargetBase(targetDir, base)) return Fail(fault, "its path is too long");
+  // Room for the work directory each file is written in first.
+  if (std::strlen(base) + kMostWorkPath >= plat::kPathSize) return Fail(fault, std::string(targetDir) + ": the path is too long");
   for (const CabinetFile& file : files) {
     char target[plat::kPathSize];
-    if (!JoinPath(target, sizeof target, base, file.name.c_str()) || PendingName(target).size() >= plat::kPathSize) {
-      return Fail(fault, file.name + ": the path is too long");
-    }
+    if (!JoinPath(target, sizeof target, base, file.name.c_str())) return Fail(fault, file.name + ": the path is too long");
     if (const char* why = DirectoryOnTheWayFault(target)) return Fail(fault, file.name + " " + why);
     if (plat::IsDirectory(target)) return Fail(fault, file.name + " is a directory");
-    if (plat::IsDirectory(PendingName(target).c_str())) return Fail(fault, file.name + ".QVPNEW is a directory");
     if (plat::PathExists(target) && !plat::IsLinkName(target)) {
       // Opened for writing, not changed: a file that is read-only or in use says so now.
       OpenFile probe(target, plat::OpenMode::kWriteExistingBinary);
@@ -246,10 +247,18 @@ bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, cons
   std::string dir = base;
   if (dir.size() > 3) dir.pop_back();
   if (!MakeDirectories(dir)) return Fail(fault, dir + " cannot be made");
+  // Each file is written in a directory of this unpacking's own, on the same drive: the names
+  // beside the installation's files stay the user's. One an earlier unpacking left when it was
+  // killed goes first.
+  RemoveLeftWorkDirectories(dir, kWorkDirectoryPattern, true);
+  const WorkDirectory work(dir);
+  if (work.Path().empty()) return Fail(fault, "no directory of its own can be made in " + dir);
+  if (work.Path().size() + 14 >= plat::kPathSize) return Fail(fault, "the target directory's path is too long");
   OpenFile in(path, plat::OpenMode::kReadBinary);
   if (!in.IsOpen()) return Fail(fault, std::string("cannot read ") + path);
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kChunk]);
   unsigned long long at = 0;
+  std::size_t index = 0;
   for (const CabinetFile& file : files) {
     if (onFile) onFile(file);
     char target[plat::kPathSize];
@@ -263,8 +272,7 @@ bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, cons
     // Written whole under a name of its own, then put in place in one step: the old file stays
     // as it was until then (a full disk, a signal), and another name of it (a link, a second
     // hard link) keeps its bytes.
-    const std::string pending = PendingName(target);
-    plat::DeleteFileAt(pending.c_str());
+    const std::string pending = work.Path() + std::to_string(index++) + ".NEW";
     std::uint32_t crc = 0;
     bool written = false;
     int error = 0;

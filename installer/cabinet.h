@@ -44,15 +44,16 @@ bool CheckCabinet(const char* path, std::vector<CabinetFile>* files, std::string
 
 // Before anything is unpacked into targetDir: true when every file of the list can be put there
 // (its path fits; every directory on its way, targetDir's too, is a directory or can be made,
-// none a link; no directory, read-only file or file in use stands under its name or the name it
-// is written under first); else false, with the first that cannot. A link standing under a
+// none a link; no directory, read-only file or file in use stands under its name); else false,
+// with the first that cannot. A link standing under a
 // file's name is replaced by the file; what it leads to is kept.
 bool CheckUnpackTargets(const std::vector<CabinetFile>& files, const char* targetDir, std::string* fault);
 
 // Unpacks a cabinet CheckCabinet passed into targetDir, making it and directories below as needed. Each file
-// is written whole under a name of its own and then takes its name in one step, so that what
-// stood there (a file, a link, one of several hard links) stays as it was until then and another
-// name of it keeps its bytes. A directory on the way that is a link stops the unpacking. onFile
+// is written whole in a work directory of the unpacking's own in targetDir (work_directory.h,
+// removed at the end, or by the next unpacking when this one was killed) and then takes its
+// name in one step, so that what stood there (a file, a link, one of several hard links) stays
+// as it was until then and another name of it keeps its bytes, and no name beside it is used. A directory on the way that is a link stops the unpacking. onFile
 // is called before each file. False with a reason at the first file that cannot be put in place
 // (the cabinet changed since it was checked counts too).
 bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, const char* targetDir,

@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/file_utils.h"
 #include "installer/cabinet.h"
 #include "installer/install_description.h"
+#include "installer/work_directory.h"
+#include "platform/ascii.h"
 #include "platform/directory_lock.h"
 #include "platform/files.h"
 #include "platform/modules.h"
@@ -33,8 +36,21 @@ enum ExitCode { kInstalled = 0, kRefused = 1, kBadMedium = 2, kStopped = 3 };
 
 const char kNothingChanged[] = " Nothing on this computer has been changed.";
 const char kSettingsFile[] = "QV400.INI";
+// Where an installation may go: this engine's own, as the NSIS installer has them built in; a
+// setup script on a medium that names others is refused.
+const char* const kInstallationPlaces[] = {
+#include "engine_places.inc"
+};
 // An earlier log larger than this is left as it is, and the run keeps no log.
 constexpr std::size_t kMostLog = 16 << 20;
+
+bool AreOwnPlaces(const std::vector<std::string>& dirs) {
+  if (dirs.size() != sizeof kInstallationPlaces / sizeof kInstallationPlaces[0]) return false;
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    if (!plat::EqualIgnoringCase(dirs[i].c_str(), kInstallationPlaces[i])) return false;
+  }
+  return true;
+}
 
 class Engine {
  public:
@@ -65,7 +81,8 @@ class Engine {
   InstallDescription m_description;
   std::vector<std::vector<CabinetFile>> m_cabinetFiles;  // of m_description.cabinets
   std::vector<CabinetFile> m_libraryFiles;
-  std::string m_libraryDir;
+  std::unique_ptr<WorkDirectory> m_libraryWork;
+  std::string m_libraryDir;  // its path, without the trailing backslash
   void* m_library = nullptr;
   FindQuorvexCall m_findQuorvex = nullptr;
   IsQuorvexInDirectoryCall m_isQuorvexInDirectory = nullptr;
@@ -81,7 +98,10 @@ class Engine {
   bool m_logWritable = true;
 };
 
-void Engine::Report(const std::string& line) {
+void Engine::Report(const std::string& said) {
+  // Names from the medium (the setup script's, the cabinets') reach the console and the log
+  // with their control bytes shown, never acted on.
+  const std::string line = Printable(said);
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   // Appended to what earlier runs wrote (but never what a link named SETUP.LOG leads to); a
@@ -127,15 +147,15 @@ int Engine::CheckCabinets() {
 int Engine::LoadLibrary() {
   char windows[plat::kPathSize];
   if (!plat::WindowsDirectory(windows, sizeof windows)) return Stop(kStopped, "no Windows directory.");
-  // A directory of this engine's own: made fresh, so that a second engine running at the same
-  // time neither shares nor removes it.
+  // A directory of this engine's own, made fresh; the ones killed runs left go first (one Setup
+  // at a time holds the machine, so none of them is in use).
   const std::string temp = std::string(windows) + "\\TEMP";
   plat::MakeDirectory(temp.c_str());
-  for (int n = 0; n < 10000 && m_libraryDir.empty(); ++n) {
-    const std::string dir = temp + "\\QVP" + std::to_string(n) + ".TMP";
-    if (plat::MakeDirectory(dir.c_str()) == 0) m_libraryDir = dir;
-  }
-  if (m_libraryDir.empty()) return Stop(kStopped, "no directory of its own in " + temp + "." + kNothingChanged);
+  RemoveLeftWorkDirectories(temp, kWorkDirectoryPattern, true);
+  m_libraryWork = std::make_unique<WorkDirectory>(temp);
+  if (m_libraryWork->Path().empty()) return Stop(kStopped, "no directory of its own in " + temp + "." + kNothingChanged);
+  m_libraryDir = m_libraryWork->Path();
+  m_libraryDir.pop_back();
   std::string fault;
   if (!UnpackCabinet(Medium(m_description.libraryCabinet).c_str(), m_libraryFiles, m_libraryDir.c_str(), nullptr, &fault)) {
     return Stop(kStopped, fault + "." + kNothingChanged);
@@ -164,9 +184,7 @@ int Engine::LoadLibrary() {
 void Engine::UnloadLibrary() {
   if (m_library != nullptr) plat::UnloadModule(m_library);
   m_library = nullptr;
-  if (m_libraryDir.empty()) return;
-  for (const CabinetFile& file : m_libraryFiles) plat::DeleteFileAt((m_libraryDir + "\\" + file.name).c_str());
-  plat::RemoveDirectoryAt(m_libraryDir.c_str());
+  m_libraryWork.reset();  // the library's copy with it
   m_libraryDir.clear();
 }
 
@@ -179,7 +197,7 @@ std::string Engine::LibraryString(const InstallStep& step) {
 }
 
 int Engine::ShowString(const InstallStep& step) {
-  std::printf("%s\n", LibraryString(step).c_str());
+  std::printf("%s\n", Printable(LibraryString(step)).c_str());
   return kInstalled;
 }
 
@@ -299,6 +317,12 @@ int Engine::Run() {
   std::string fault;
   if (!ReadInstallDescription(Medium("SETUP.INS").c_str(), &m_description, &fault)) {
     return Stop(kBadMedium, "SETUP.INS: " + fault + "." + kNothingChanged);
+  }
+  for (const InstallStep& step : m_description.steps) {
+    if (step.what == "find-installation" && !AreOwnPlaces(step.arguments)) {
+      return Stop(kBadMedium, "SETUP.INS: it names directories to install in that are not this Setup's own." +
+                                  std::string(kNothingChanged));
+    }
   }
   Report(m_description.title);
   // One Setup at a time on a machine: a lock on the Windows directory, which the system

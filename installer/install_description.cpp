@@ -4,7 +4,9 @@
 #include <map>
 #include <sstream>
 
+#include "installer/work_directory.h"
 #include "platform/ascii.h"
+#include "platform/wildcard.h"
 
 namespace {
 
@@ -116,6 +118,11 @@ bool ParseInstallDescription(const std::string& text, InstallDescription* out, s
       InstallFile file;
       file.cabinet = out->cabinets.back();
       file.path = section + keyword;
+      // The engines' work directories are made there: a file of that name could not be put in place.
+      const std::string first = file.path.substr(0, file.path.find('\\'));
+      if (plat::MatchesFilePattern(kWorkDirectoryPattern, first.c_str())) {
+        return fail(file.path + ": a name the installer keeps for its own work");
+      }
       file.built = words.size() == 2 && words[1] == "built";
       file.packed = words.size() == 1 || words[1] == "built";
       if (!file.packed && !listed) return fail("a file present but not in the manifest");
@@ -127,11 +134,17 @@ bool ParseInstallDescription(const std::string& text, InstallDescription* out, s
   }
   if (out->libraryCabinet.empty()) return fail("no library line");
   if (out->steps.empty()) return fail("no steps");
+
   std::size_t at = 0;
   if (const char* why = StepsFault(out->steps, &at)) {
     if (fault != nullptr) *fault = "step " + std::to_string(at + 1) + " (" + out->steps[at].what + "): " + why;
     return false;
   }
+  // A description that installs nothing would end "Setup has finished." having done nothing.
+  bool unpacks = false, packs = false;
+  for (const InstallStep& step : out->steps) unpacks |= step.what == "unpack";
+  for (const InstallFile& file : out->files) packs |= file.packed;
+  if (!unpacks || !packs) return fail(unpacks ? "no file to install" : "no unpack step: it would install nothing");
   return true;
 }
 

@@ -26,7 +26,7 @@ bool NamesMatch(const std::vector<std::string>& names, const std::vector<std::st
   }
   for (const std::string& name : expected) {
     if (left[plat::FoldedName(name)] > 0) {
-      if (fault != nullptr) *fault = "damaged: it lacks " + name;
+      if (fault != nullptr) *fault = "damaged: it lacks " + Printable(name);
       return false;
     }
   }

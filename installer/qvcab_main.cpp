@@ -8,6 +8,9 @@
 //                                    checks the cabinet (with the setup script, as check does),
 //                                    then unpacks it into DIR
 //   QvCab script SETUP.INS           whether the setup script can be read and taken as written
+//   QvCab leftovers DIR OWN          removes the NSIS installer's work directories (ns*.tmp) that
+//                                    killed runs left in DIR, known by the marker each run puts
+//                                    in its own; never OWN, the running one's
 // Paths are Windows paths. What is printed is one line without an end, bare: the installer puts
 // it into its own report.
 #include <cstdio>
@@ -17,6 +20,7 @@
 
 #include "installer/cabinet.h"
 #include "installer/install_description.h"
+#include "installer/work_directory.h"
 #include "setupext/manifest_walk.h"
 #include "support/paths.h"
 
@@ -33,16 +37,22 @@ int main(int argc, char** argv) {
   const std::string command = argc >= 2 ? argv[1] : "";
   const bool known = (command == "check" && (argc == 3 || argc == 4)) || (command == "list" && argc == 3) ||
                      (command == "targets" && argc >= 4) || (command == "unpack" && (argc == 4 || argc == 5)) ||
-                     (command == "script" && argc == 3);
+                     (command == "script" && argc == 3) || (command == "leftovers" && argc == 4);
   if (!known) {
     std::fprintf(stderr,
                  "usage: QvCab check CABINET [SETUP.INS]\n       QvCab list CABINET\n"
                  "       QvCab targets DIR CABINET...\n       QvCab unpack CABINET DIR [SETUP.INS]\n"
-                 "       QvCab script SETUP.INS\n");
+                 "       QvCab script SETUP.INS\n       QvCab leftovers DIR OWN\n");
     return 2;
   }
   std::vector<CabinetFile> files;
   std::string fault;
+  if (command == "leftovers") {
+    // Other installers made with NSIS name theirs alike, and may be running: only a marked one
+    // is ours, and an empty one is never taken for ours.
+    std::printf("%d removed", RemoveLeftWorkDirectories(argv[2], "ns*.tmp", false, argv[3]));
+    return 0;
+  }
   if (command == "script") {
     InstallDescription description;
     if (!ReadInstallDescription(argv[2], &description, &fault)) return Fails(fault);

@@ -4,9 +4,15 @@
 
 namespace {
 
-// A text NSIS takes as written between double quotes or backquotes: no variable, no quote of
-// either kind, no line break.
-bool NsisSafe(const std::string& text) { return text.find_first_of("$`\"\r\n") == std::string::npos; }
+// A text NSIS takes as written between double quotes or backquotes, and that a console shows as
+// it is: no variable, no quote of either kind, no control character (a line break among them).
+bool NsisSafe(const std::string& text) {
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127 || c == '$' || c == '`' || c == '"') return false;
+  }
+  return true;
+}
 
 // A manifest string as a string of a resource script: backslashes and quotes escaped.
 std::string ResourceString(const std::string& text) {
@@ -93,4 +99,17 @@ bool NsisDefinitions(const InstallDescription& description, std::string* out, st
          "!define QVP_LIBRARY \"" + description.libraryName + "\"\n"
          "!macro QvpSteps\n" + steps + "!macroend\n";
   return true;
+}
+
+std::string EnginePlaces(const InstallDescription& description) {
+  std::string places = "// Made by the build from the installation's description: where the Linux engine may install.\n";
+  for (const InstallStep& step : description.steps) {
+    if (step.what != "find-installation") continue;
+    for (const std::string& dir : step.arguments) {
+      places += "\"";
+      for (const char c : dir) places += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+      places += "\",\n";
+    }
+  }
+  return places;
 }

@@ -19,5 +19,10 @@ std::string ManifestResourceScript(const InstallDescription& description);
 
 // The NSIS definitions of the installer: its title, the library's name, and the macro QvpSteps
 // with the description's steps as the macros of installer/nsis/engine.nsh. False, with a reason,
-// when a text would not reach NSIS as written (a $, a quote, a backquote, a line break).
+// when a text would not reach NSIS as written (a $, a quote, a backquote, a control character).
 bool NsisDefinitions(const InstallDescription& description, std::string* out, std::string* fault);
+
+// The directories an installation may go to, from the find-installation step, as the entries of
+// a C++ array of strings: built into the Linux engine, which then refuses a setup script on a
+// medium that names others (the NSIS installer has them built in from the same step).
+std::string EnginePlaces(const InstallDescription& description);

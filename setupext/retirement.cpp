@@ -321,8 +321,9 @@ bool ApplyRetirement(plat::DirectoryTree& tree, const char* installDir, const Re
   complete &= DeleteThroughTree(tree, base, others);
   complete &= DeleteThroughTree(tree, base, plan.knowledgeBase);
   // Kept while anything is left undone: the next run then finds the same versions to retire,
-  // and finishes what this one could not.
-  return complete && DeleteThroughTree(tree, base, plan.retiredPrograms);
+  // and finishes what this one could not. Deletions held back (what a remaining program needs
+  // is unknown) are undone changes too.
+  return complete && DeleteThroughTree(tree, base, plan.retiredPrograms) && plan.deletionsWithheld.empty();
 }
 
 bool RetireOldVersions(const char* installDir) {

@@ -1,6 +1,7 @@
 // MakeSetupScript DESCRIPTION DIR: the build's step from the installation's description to
-// DIR/description.nsh (the NSIS installer's steps) and DIR/qvp4x.rc (the new main program's
-// manifest resource). Built for the machine that builds, so the Windows build runs it too.
+// DIR/description.nsh (the NSIS installer's steps), DIR/qvp4x.rc (the new main program's
+// manifest resource) and DIR/engine_places.inc (where the Linux engine may install). Built for
+// the machine that builds, so the Windows build runs it too.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[2];
   if (!WriteIfChanged(dir + "/description.nsh", nsis) ||
-      !WriteIfChanged(dir + "/qvp4x.rc", ManifestResourceScript(description))) {
+      !WriteIfChanged(dir + "/qvp4x.rc", ManifestResourceScript(description)) ||
+      !WriteIfChanged(dir + "/engine_places.inc", EnginePlaces(description))) {
     std::fprintf(stderr, "%s: cannot be written\n", dir.c_str());
     return 1;
   }

@@ -72,6 +72,14 @@ Var DirArgument
   ${If} $0 == 183
     !insertmacro QvpStop 1 `another Setup is running on this computer. Nothing on this computer has been changed.`
   ${EndIf}
+  ; The work directories that killed runs of this installer left, known by the marker each puts
+  ; in its own (as this one does now): with the mutex held, none of them is in use.
+  nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" leftovers "$TEMP" "$PLUGINSDIR"`
+  Pop $0
+  Pop $1
+  FileOpen $9 "$PLUGINSDIR\QVPSETUP.OWN" w
+  FileWrite $9 `A work directory of Quorvex Setup: a later Setup removes it.$\r$\n`
+  FileClose $9
 !ifdef QVP_TEST_HOOKS
   ; A module of the package already in this process, for tests of the running check. Only the
   ; installer built for the tests has this.

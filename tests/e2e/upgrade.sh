@@ -138,6 +138,21 @@ for row in "${log_cases[@]}"; do
     sh -c "[ \"\$1\" = 'The machine is as the rules say.' ]" _ "$(tool MakeScenario check 'C:\QUORVEX32' | head -1)"
 done
 
+# --- Files of the user's under names an engine once used for its own pending files: each file
+# is now written in a work directory of the engine's, and these are in nobody's way.
+medium=$(fresh_scenario users-pending-names)
+for name in README4.TXT.QVPNEW BIN/QVCORE40.DLL.QVPNEW; do
+  echo "the user's own $name" >"$drive_c/QUORVEX32/$name"
+done
+run_engine "$medium"
+check "[users-pending-names] the engine ends with status 0" test $? -eq 0
+for name in README4.TXT.QVPNEW BIN/QVCORE40.DLL.QVPNEW; do
+  check "[users-pending-names] $name keeps the user's bytes" \
+    grep -qx "the user's own $name" "$drive_c/QUORVEX32/$name"
+done
+check "[users-pending-names] no work directory is left" \
+  sh -c '! ls -d "$1"/QVP*.TMP "$1"/qvp*.tmp 2>/dev/null | grep -q .' _ "$drive_c/QUORVEX32"
+
 # --- The checker itself: each fault of the upgraded machine is seen, then undone.
 # case: NAME|WHAT-THE-CHECK-SAYS|SPOIL-COMMAND
 checker_cases=(
@@ -175,6 +190,10 @@ bad_cases=(
   "missing-library-cabinet|2|Setup stopped: the cabinet data1.cab on the installation medium is missing. Nothing on this computer has been changed.|rm -f data1.cab"
   "missing-setup-script|2|Setup stopped: SETUP.INS: cannot read |rm -f SETUP.INS"
   "damaged-setup-script|2|Setup stopped: SETUP.INS: step 9 (shuffle): a step of no known kind. Nothing on this computer has been changed.|add_step shuffle"
+  "work-name-in-description|2|QVP0.TMP: a name the installer keeps for its own work. Nothing on this computer has been changed.|add_root_file QVP0.TMP"
+  "installs-nothing|2|no unpack step: it would install nothing. Nothing on this computer has been changed.|drop_step unpack"
+  "foreign-places|2|Setup stopped: SETUP.INS: it names directories to install in that are not this Setup's own. Nothing on this computer has been changed.|retarget Z:\\"
+  "control-bytes-in-a-name|2|it lacks PROJECTS\\\\x1B[2JEVIL.TXT. Nothing on this computer has been changed.|add_file_with_escape"
   "settings-lost|3|Setup stopped: C:\\QUORVEX32 holds programs of the package, but QV400.INI does not name an installation there: Setup cannot tell what to upgrade. Nothing on this computer has been changed.|empty_settings"
   "file-where-a-directory-goes|3|Setup stopped: cannot install in C:\\QUORVEX32: HELP\\QVP4.HLP has a file where a directory goes. Nothing on this computer has been changed.|file_for_directory HELP"
 )
@@ -195,6 +214,11 @@ tarn() {
   if [ "$kind" = wine ]; then cp "$bin/QvpSetupTest.exe" SETUP.EXE; fi
 }
 read_only() { chmod a-w "$drive_c/QUORVEX32/$1"; }
+add_root_file() { printf 'section \\\r\n%s\r\n' "$1" >>SETUP.INS; }
+drop_step() { sed -i "/^step $1\r\?\$/d" SETUP.INS; }
+retarget() { sed -i "s/^step find-installation .*\$/step find-installation $1 C:\\\\QUORVEX32/" SETUP.INS; }
+# A name that would clear the screen if a console acted on it.
+add_file_with_escape() { printf '\033[2JEVIL.TXT\r\n' >>SETUP.INS; }
 # As a kill in the middle of a rewrite left it on Windows before the rewrite was made whole.
 empty_settings() { : >"$drive_c/windows/QV400.INI"; }
 add_step() { printf 'step %s\r\n' "$1" >>SETUP.INS; }
@@ -223,6 +247,10 @@ for row in "${bad_cases[@]}"; do
   # Wine run as root writes a read-only file all the same; run as another user it refuses.
   if [ "$kind" = wine ] && [ "$name" = read-only-old-file ] && [ "$(id -u)" -eq 0 ]; then
     echo "ok - [$name] # skip: Wine run as root ignores the read-only attribute"
+    continue
+  fi
+  if [ "$kind" = wine ] && [ "$name" = foreign-places ]; then
+    echo "ok - [$name] # skip: the NSIS installer has its directories built in and never reads the medium's"
     continue
   fi
   medium=$(fresh_scenario "$name")

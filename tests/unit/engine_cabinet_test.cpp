@@ -328,8 +328,10 @@ TEST(Cabinet, EveryPlaceIsCheckedBeforeAnythingIsWritten) {
        "BIN\\EMPTY.DAT has a file where a directory goes"},
       {"a file where the target directory goes", cab.dir + "ISFILE", "", false, false,
        "README4.TXT has a file where a directory goes", true},
-      {"a directory under the name written first", cab.dir + "PENDING", "README4.TXT.QVPNEW", true, false,
-       "README4.TXT.QVPNEW is a directory"},
+      // The files are written first in a work directory of the engine's own: a name beside them is
+      // the user's, and in nobody's way.
+      {"a directory of the user's named as a file's pending name once was", cab.dir + "PENDING",
+       "README4.TXT.QVPNEW", true, false, nullptr},
       {"a link to a file of the user's under a file's name", "D:\\LINKEDFILE", "", false, false, nullptr},
   };
   for (const TargetCase& c : cases) {

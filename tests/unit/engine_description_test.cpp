@@ -51,6 +51,7 @@ TEST(InstallDescription, StepsFilesAndCabinetsAsWritten) {
       "step load-library\r\n"
       "step refuse-if-running 2\r\n"
       "step find-installation C:\\A  C:\\B\r\n"
+      "step unpack\r\n"
       "cabinet data2.cab\r\n"
       "section \\\r\n"
       "README.TXT\r\n"
@@ -66,7 +67,7 @@ TEST(InstallDescription, StepsFilesAndCabinetsAsWritten) {
   EXPECT_EQ("Some Setup", d.title);
   EXPECT_EQ("data1.cab", d.libraryCabinet);
   EXPECT_EQ("InstQVP", d.libraryName);
-  ASSERT_EQ(4u, d.steps.size());
+  ASSERT_EQ(5u, d.steps.size());
   EXPECT_EQ("refuse-if-running", d.steps[2].what);
   EXPECT_EQ("2", d.steps[2].text);
   EXPECT_EQ((std::vector<std::string>{"C:\\A", "C:\\B"}), d.steps[3].arguments);
@@ -114,6 +115,13 @@ TEST(InstallDescription, WhatIsNotADescriptionIsRefusedWithItsLine) {
       {"library l.cab L\nstep check-cabinets\ncabinet d.cab\nsection\n", "line 4: section takes one name"},
       {"library l.cab L\nstep check-cabinets\nstep\n", "line 3: step takes what to do"},
       {"library\nstep check-cabinets\n", "line 1: library takes a cabinet and a name"},
+      // A description that would install nothing, and names the engines keep for their work.
+      {"library l.cab L\nstep check-cabinets\ncabinet d.cab\nA.TXT\n", "no unpack step: it would install nothing"},
+      {"library l.cab L\nstep check-cabinets\nstep load-library\nstep find-installation C:\\A\nstep unpack\n"
+       "cabinet d.cab\nsection \\BIN\nOLD.DLL present\n", "no file to install"},
+      {"library l.cab L\nstep check-cabinets\ncabinet d.cab\nqvp0.tmp\n", "line 4: qvp0.tmp: a name the installer keeps"},
+      {"library l.cab L\nstep check-cabinets\ncabinet d.cab\nsection \\QVP12.TMP\nA.TXT\n",
+       "line 5: QVP12.TMP\\A.TXT: a name the installer keeps"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -184,9 +192,13 @@ TEST(InstallDescription, TheManifestAndTheNsisStepsComeFromTheFilesAndSteps) {
        "step find-installation C:\\$INSTDIR\n", "find-installation"},
       {"title T\nlibrary data1.cab InstQVP\nstep check-cabinets\ncabinet d`2.cab\n", "a cabinet's name"},
   };
+  // What makes each a description that installs something, its steps in their order.
+  const std::string installs = "step unpack\ncabinet e.cab\nZ.TXT\n";
   for (const auto& c : unsafe) {
     SCOPED_TRACE(c.text);
-    ASSERT_TRUE(ParseInstallDescription(c.text, &d, &fault)) << fault;
+    const bool found = c.text.find("find-installation") != std::string::npos;
+    const std::string text = c.text + (found ? "" : "step load-library\nstep find-installation C:\\Q\n") + installs;
+    ASSERT_TRUE(ParseInstallDescription(text, &d, &fault)) << fault;
     EXPECT_FALSE(NsisDefinitions(d, &nsis, &fault));
     EXPECT_NE(std::string::npos, fault.find(c.fault)) << fault;
   }

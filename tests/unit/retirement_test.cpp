@@ -550,7 +550,9 @@ TEST_F(Retirement, KeepsTheRetiredMainProgramUntilEverythingElseIsDone) {
     const Scenario s = Version3ByVersion4(row.name);
     LayOut(s);
     refused = row.refused != nullptr ? install_ + row.refused : std::string();
-    if (row.refused == nullptr) ASSERT_TRUE(plat::SetReadOnly(kProductIni, true));
+    if (row.refused == nullptr) {
+      ASSERT_TRUE(plat::SetReadOnly(kProductIni, true));
+    }
     bool complete = true;
     {
       ScopedDirectoryCalls faulty(calls);
@@ -559,7 +561,9 @@ TEST_F(Retirement, KeepsTheRetiredMainProgramUntilEverythingElseIsDone) {
     plat::SetReadOnly(kProductIni, false);
     EXPECT_FALSE(complete);
     EXPECT_TRUE(Exists(install_ + "BIN\\QVP3x.EXE")) << "the retired main program, for the next run";
-    if (row.refused != nullptr) EXPECT_TRUE(Exists(refused));
+    if (row.refused != nullptr) {
+      EXPECT_TRUE(Exists(refused));
+    }
     EXPECT_EQ(row.refused != nullptr ? s.appletsAfter : s.appletsBefore, ReadApplets());
     EXPECT_TRUE(RetireOldVersions(install_.c_str())) << "run again";
     EXPECT_EQ(ExpectedGone(s), Gone());
