@@ -279,10 +279,13 @@ bool UnpackCabinet(const char* path, const std::vector<CabinetFile>& files, cons
     {
       OpenFile out(pending.c_str(), plat::OpenMode::kCreateNewBinary);
       if (!out.IsOpen()) return Fail(fault, std::string("cannot create ") + pending);
+      // Flushed before it takes the name: after a power loss the name holds the old file or the
+      // whole new one, never a file the disk had not written yet.
       written = in.Stream(file.size, buffer.get(), [&out, &crc](const unsigned char* bytes, unsigned count) {
-        crc = Crc32(crc, bytes, count);
-        return out.WriteAll(bytes, count);
-      });
+                  crc = Crc32(crc, bytes, count);
+                  return out.WriteAll(bytes, count);
+                }) &&
+                out.Flush();
       error = out.Error();
     }
     if (!written || crc != file.crc) {

@@ -29,6 +29,9 @@ bool RegisterSampleProjects(const char* installDir) {
   // The companion files are reached through the installation's own PROJECTS, never through a
   // link: one that is a link leads out of the installation, and its files are marked, not deleted.
   plat::DirectoryTree tree(InstallationBase(installDir));
+  // The marks reach the product INI file in one rewrite: written one by one, a process killed
+  // meanwhile could leave the file cut (Windows rewrites it whole for each key).
+  plat::ProfileWriteBatch batch(kCurrentIni);
   for (const char* project : kSampleProjects) {
     char key[kMarkBufferSize];
     // A key cut short would mark another file: such a project is left alone.
@@ -44,7 +47,7 @@ bool RegisterSampleProjects(const char* installDir) {
       }
     }
   }
-  return complete;
+  return batch.End() && complete;
 }
 
 bool RestoreInstallation(const char*, const char* installDir, int registerSamples) {
