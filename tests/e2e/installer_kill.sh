@@ -28,6 +28,12 @@ fresh() {
   tool MakeScenario make 'D:\installer-kill' >/dev/null
 }
 
+# The NSIS installer's work directories (ns*.tmp) in the user's temporary directory: those a
+# killed run left, known by our marker, and one of another program's, which must stay.
+temp=$(readlink -f "$drive_c/users/$(id -un)/Temp")
+mkdir -p "$temp/nsOTHER.tmp" && echo "another installer's" >"$temp/nsOTHER.tmp/keep.txt"
+marked_left() { find "$temp" -maxdepth 2 -path '*/ns*.tmp/QVPSETUP.OWN' | wc -l; }
+
 # The line of the log the installer writes last before DoUpdate, and its first one after.
 before='unpack data3.cab: 42 files'
 after='DoUpdate('
@@ -74,6 +80,7 @@ PY
 }
 
 inside=0
+left=0
 for i in $(seq 0 $((rounds - 1))); do
   fresh
   (cd "$scratch" && exec wine SETUP.EXE /S >/dev/null 2>&1) &
@@ -84,6 +91,7 @@ for i in $(seq 0 $((rounds - 1))); do
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   log_has "$after" || inside=$((inside + 1))
+  [ "$(marked_left)" -gt 0 ] && left=$((left + 1))
   cp "$drive_c/windows/QV400.INI" "$artefacts/$i.killed.INI" 2>/dev/null
   check "[$i] killed ${delay} ms after the unpacking: QV400.INI whole" whole "$drive_c/windows/QV400.INI"
   (cd "$scratch" && wine SETUP.EXE /S >/dev/null 2>&1)
@@ -93,7 +101,11 @@ for i in $(seq 0 $((rounds - 1))); do
   check "[$i] and finishes the upgrade where it was" \
     sh -c "[ \"\$1\" = 'The machine is as the rules say.' ]" _ "$(tool MakeScenario check 'C:\QUORVEX32' | head -1)"
   check "[$i] with no second installation" test ! -e "$drive_c/QUORVEX4"
+  check "[$i] and no work directory of a killed run left" test "$(marked_left)" -eq 0
 done
+echo "# $left of $rounds killed runs left their work directory, each removed by the next run"
+check "another program's ns*.tmp stays as it was" grep -qx "another installer's" "$temp/nsOTHER.tmp/keep.txt"
+rm -rf "$temp/nsOTHER.tmp"
 echo "# $inside of $rounds runs were killed before DoUpdate had returned"
 # The rest were killed in DoRestoreInfo's writes, or after: as much a test of the file.
 check "some runs were killed before DoUpdate had returned" test "$inside" -ge $((rounds / 10))
