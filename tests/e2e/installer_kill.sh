@@ -58,25 +58,7 @@ wine 'P:\MigrateOnce.exe' >/dev/null 2>&1
 cp "$drive_c/windows/QV400.INI" "$artefacts/after.INI"
 
 whole() {  # whole FILE: every section as it was before, as DoUpdate or as the whole run left it
-  python3 - "$1" "$artefacts/before.INI" "$artefacts/after.INI" "$artefacts/final.INI" <<'PY'
-import sys
-def sections(path):
-    out, name = {}, None
-    for line in open(path, "rb").read().decode("latin-1").split("\r\n"):
-        if line.startswith("[") and line.endswith("]"):
-            name = line[1:-1].lower()
-            out.setdefault(name, [])
-        elif name is not None and line:
-            out[name].append(line)
-    return out
-got, old, new, final = (sections(p) for p in sys.argv[1:])
-for name in old:
-    if name not in got:
-        sys.exit(f"section [{name}] lost")
-for name, lines in got.items():
-    if lines not in (old.get(name), new.get(name), final.get(name)):
-        sys.exit(f"section [{name}] cut: {len(lines)} lines")
-PY
+  python3 "$here/ini_whole.py" "$1" "$artefacts/before.INI" "$artefacts/after.INI" "$artefacts/final.INI"
 }
 
 inside=0

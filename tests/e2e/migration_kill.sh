@@ -58,26 +58,7 @@ for line in "User=Plant engineer" "Port=COM4" "Fonts key 149=value 149 of Fonts"
 done
 
 whole() {  # whole FILE: every section of the file as it was, or as the whole run left it
-  python3 - "$1" "$work/QV400.INI" "$work/final.INI" <<'PY'
-import sys
-def sections(path):
-    out, name = {}, None
-    data = open(path, "rb").read().decode("latin-1")
-    for line in data.split("\r\n"):
-        if line.startswith("[") and line.endswith("]"):
-            name = line[1:-1].lower()
-            out.setdefault(name, [])
-        elif name is not None and line:
-            out[name].append(line)
-    return out
-got, old, new = (sections(p) for p in sys.argv[1:])
-for name in old:
-    if name not in got:
-        sys.exit(f"section [{name}] lost")
-for name, lines in got.items():
-    if lines != old.get(name) and lines != new.get(name):
-        sys.exit(f"section [{name}] cut: {len(lines)} lines")
-PY
+  python3 "$here/ini_whole.py" "$1" "$work/QV400.INI" "$work/final.INI"
 }
 
 cut=0

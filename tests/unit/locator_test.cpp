@@ -92,6 +92,27 @@ class Locator : public LibraryTest {
     }
   }
 
+  // One machine per case: its product INI file and files; ask is called on the case's directory
+  // from C:\ and must give the case's result.
+  struct DirectoryCase {
+    const char* name;
+    std::string ini;
+    std::vector<std::string> files;
+    const char* directory;
+    int result;
+  };
+  template <class Ask>
+  void ExpectForEach(const std::vector<DirectoryCase>& cases, Ask ask) {
+    for (const DirectoryCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      Arrange(c.ini, c.files);
+      ASSERT_EQ(0, plat::ChangeDirectory("C:\\"));
+      EXPECT_EQ(c.result, ask(c.directory));
+      TearDown();
+      made_.clear();
+    }
+  }
+
   void Hide(const std::string& path) {
     ASSERT_TRUE(plat::SetHidden(path.c_str(), true)) << path;
     hidden_.push_back(path);
@@ -177,14 +198,7 @@ TEST_F(Locator, FindQuorvexSkipsHiddenEntries) {
 }
 
 TEST_F(Locator, IsQuorvexInDirectoryLooksBelowBin) {
-  const std::string markerIn = "D:\\INST\\BIN\\Pelmo40.DLL";
-  const struct {
-    const char* name;
-    std::string ini;
-    std::vector<std::string> files;
-    const char* directory;
-    int result;
-  } cases[] = {
+  ExpectForEach({
       {"marker in BIN", kApplets, {"D:\\INST1\\BIN\\Pelmo40.DLL"}, "D:\\INST1", 1},
       {"with a trailing backslash", kApplets, {"D:\\INST2\\BIN\\Pelmo40.DLL"}, "d:\\inst2\\", 1},
       {"marker deeper in BIN", kApplets, {"D:\\INST3\\BIN\\X\\Y\\Pelmo40.DLL"}, "D:\\INST3", 1},
@@ -196,15 +210,7 @@ TEST_F(Locator, IsQuorvexInDirectoryLooksBelowBin) {
       {"no BIN directory", kApplets, {"D:\\INST7\\Pelmo40.DLL"}, "D:\\INST7", 0},
       {"no APPLETS section", "[PATHS]\r\nX=1\r\n", {"D:\\INST8\\BIN\\Pelmo40.DLL"}, "D:\\INST8", 0},
       {"a drive that does not exist", kApplets, {}, "Q:\\INST", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Arrange(c.ini, c.files);
-    ASSERT_EQ(0, plat::ChangeDirectory("C:\\"));
-    EXPECT_EQ(c.result, inDirectory_(c.directory));
-    TearDown();
-    made_.clear();
-  }
+  }, inDirectory_);
 }
 
 // The locator's 0 is "not found"; the engines ask what lies there before they put a new
@@ -215,13 +221,7 @@ TEST_F(Locator, ExamineQuorvexDirectoryTellsNotFoundFromNothingThere) {
   const auto examine = Export<ExamineQuorvexDirectoryCall>("ExamineQuorvexDirectory");
   ASSERT_NE(nullptr, examine);
   const std::string settingsLost = "[Install]\r\nInstalledBy=Vovaviv\r\n";
-  const struct {
-    const char* name;
-    std::string ini;
-    std::vector<std::string> files;
-    const char* directory;
-    int result;
-  } cases[] = {
+  ExpectForEach({
       {"no such directory", kApplets, {}, "D:\\EXAMINE0", 0},
       {"an installation", kApplets, {"D:\\EXAMINE1\\BIN\\Pelmo40.DLL"}, "D:\\EXAMINE1", 1},
       {"the user's files only", "", {"D:\\EXAMINE2\\BIN\\README.TXT", "D:\\EXAMINE2\\NOTES.TXT"}, "D:\\EXAMINE2", 0},
@@ -230,14 +230,7 @@ TEST_F(Locator, ExamineQuorvexDirectoryTellsNotFoundFromNothingThere) {
       {"an older OEM program, no APPLETS", settingsLost, {"D:\\EXAMINE5\\BIN\\qvpoem22.exe"}, "D:\\EXAMINE5", 2},
       {"the DDE server, APPLETS naming another", kApplets, {"D:\\EXAMINE6\\BIN\\QVDDE.EXE"}, "D:\\EXAMINE6", 2},
       {"a main program's name on a directory", "", {"D:\\EXAMINE7\\BIN\\QVP4x.EXE\\X.TXT"}, "D:\\EXAMINE7", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Arrange(c.ini, c.files);
-    EXPECT_EQ(c.result, examine(c.directory));
-    TearDown();
-    made_.clear();
-  }
+  }, examine);
   EXPECT_EQ(0, examine(nullptr));
 }
 
