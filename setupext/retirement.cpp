@@ -320,10 +320,13 @@ bool ApplyRetirement(plat::DirectoryTree& tree, const char* installDir, const Re
   }
   complete &= DeleteThroughTree(tree, base, others);
   complete &= DeleteThroughTree(tree, base, plan.knowledgeBase);
+  // What the plan could not look at or reach (BIN, or a directory on a file's way, unreadable;
+  // two names answering to one), and deletions held back because what a remaining program needs
+  // is unknown, are changes left undone as much as a deletion that failed.
+  complete = complete && plan.binNotListed.empty() && plan.keptUnreachable.empty() && plan.deletionsWithheld.empty();
   // Kept while anything is left undone: the next run then finds the same versions to retire,
-  // and finishes what this one could not. Deletions held back (what a remaining program needs
-  // is unknown) are undone changes too.
-  return complete && DeleteThroughTree(tree, base, plan.retiredPrograms) && plan.deletionsWithheld.empty();
+  // and finishes what this one could not.
+  return complete && DeleteThroughTree(tree, base, plan.retiredPrograms);
 }
 
 bool RetireOldVersions(const char* installDir) {

@@ -64,8 +64,8 @@ RetirementPlan PlanRetirement(const char* installDir);
 // Makes the plan's changes: the "APPLETS" keys, then the deletions, then the knowledge-base
 // files, each file through the tree the plan was made with, and only while it is still the file
 // the plan saw; the retired main programs last, and only when all of that was done. A failure is
-// passed over: true when every change was made (a file already gone counts as deleted), and
-// none was withheld.
+// passed over: true when every change was made (a file already gone counts as deleted), and the
+// plan held nothing back, kept nothing it could not reach, and could list BIN.
 bool ApplyRetirement(plat::DirectoryTree& tree, const char* installDir, const RetirementPlan& plan);
 // Both, through one tree: the clean-up run after a new version was copied into installDir.
 bool RetireOldVersions(const char* installDir);

@@ -531,25 +531,37 @@ TEST_F(Retirement, PlanFirstThenTheSameAgain) {
 // "APPLETS" rewrite (the product INI file read-only).
 TEST_F(Retirement, KeepsTheRetiredMainProgramUntilEverythingElseIsDone) {
   static std::string refused;
+  static int unlisted = -1;  // the handle of HELP, whose listing fails
   plat::DirectoryCalls calls = plat::SystemDirectoryCalls();
   calls.remove = [](int directory, const char* name, const plat::FileIdentity& expected) -> bool {
     return plat::UpperCased(name) != plat::UpperCased(support::BaseName(refused)) &&
            plat::SystemDirectoryCalls().remove(directory, name, expected);
   };
+  calls.open_directory = [](int directory, const char* name, const plat::FileIdentity& expected) {
+    const int handle = plat::SystemDirectoryCalls().open_directory(directory, name, expected);
+    if (refused == "HELP" && plat::UpperCased(name) == "HELP") unlisted = handle;
+    return handle;
+  };
+  calls.list = [](int directory, std::vector<plat::HeldEntry>* entries) {
+    return directory != unlisted && plat::SystemDirectoryCalls().list(directory, entries);
+  };
   const struct {
     const char* name;
-    const char* refused;  // relative to the installation; null: the product INI file read-only
+    const char* refused;  // relative to the installation; null: the product INI file read-only;
+                          // "HELP": the directory, which cannot be listed
   } rows[] = {
       {"keep-main-old-file", "BIN\\QVCORE30.DLL"},
       {"keep-main-knowledge-base", "KNOWBASE\\QVINDEX.BHX"},
       {"keep-main-applets", nullptr},
+      {"keep-main-unlisted", "HELP"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     if (row.refused == nullptr && ReadOnlyIgnoredHere()) continue;
     const Scenario s = Version3ByVersion4(row.name);
     LayOut(s);
-    refused = row.refused != nullptr ? install_ + row.refused : std::string();
+    refused = row.refused == nullptr ? std::string() : row.refused == std::string("HELP") ? "HELP" : install_ + row.refused;
+    unlisted = -1;
     if (row.refused == nullptr) {
       ASSERT_TRUE(plat::SetReadOnly(kProductIni, true));
     }
@@ -562,9 +574,10 @@ TEST_F(Retirement, KeepsTheRetiredMainProgramUntilEverythingElseIsDone) {
     EXPECT_FALSE(complete);
     EXPECT_TRUE(Exists(install_ + "BIN\\QVP3x.EXE")) << "the retired main program, for the next run";
     if (row.refused != nullptr) {
-      EXPECT_TRUE(Exists(refused));
+      EXPECT_TRUE(Exists(refused == "HELP" ? install_ + "HELP\\QVP3.HLP" : refused));
     }
     EXPECT_EQ(row.refused != nullptr ? s.appletsAfter : s.appletsBefore, ReadApplets());
+    refused.clear();
     EXPECT_TRUE(RetireOldVersions(install_.c_str())) << "run again";
     EXPECT_EQ(ExpectedGone(s), Gone());
     EXPECT_EQ(s.appletsAfter, ReadApplets());
@@ -1165,11 +1178,13 @@ TEST_F(Retirement, NamesThatLeadOutsideDeleteNothingThere) {
   WriteApplets({"Quorvex Programming=1,QVPROG.EXE"});
   const RetirementPlan plan = PlanRetirement("D:\\CASEQVP");
   EXPECT_EQ(1u, plan.retired[0].size());
-  RetireOldVersions("D:\\CASEQVP");
+  // Which knowbase a name means is not known: those files stay, the clean-up says it is not
+  // complete, and the retired program stays for a later run to retire again.
+  EXPECT_FALSE(RetireOldVersions("D:\\CASEQVP"));
   for (const std::string& name : outside) {
     EXPECT_EQ("not the package's", ReadFile("D:\\CASEOUT\\" + name).value_or("(deleted)")) << name;
   }
-  EXPECT_FALSE(Exists("D:\\CASEQVP\\BIN\\QVPROG.EXE"));
+  EXPECT_TRUE(Exists("D:\\CASEQVP\\BIN\\QVPROG.EXE"));
 
   ASSERT_TRUE(MakeProgram("D:\\DEVLINKQVP\\BIN\\QVP4x.EXE", kCurrentManifest));
   const std::vector<std::string> needed = PathsOf(kCurrentManifest);
