@@ -229,6 +229,10 @@ int Engine::FindInstallation(const InstallStep& step) {
       // confirmed would leave two.
       const int state = m_examineDirectory(candidate.c_str());
       Report("ExamineQuorvexDirectory(\"" + candidate + "\") = " + std::to_string(state));
+      if (state == 1) {  // the locator's own look failed, and this one did not
+        dir = candidate;
+        break;
+      }
       if (state == 2) {
         return Stop(kStopped, candidate + " holds programs of the package, but " + kSettingsFile +
                                   " does not name an installation there: Setup cannot tell what to upgrade." +

@@ -26,8 +26,9 @@
 
 namespace {
 
+// Names from the medium reach the installer's report with their control bytes shown.
 int Fails(const std::string& fault) {
-  std::printf("%s", fault.c_str());
+  std::printf("%s", Printable(fault).c_str());
   return 1;
 }
 

@@ -43,6 +43,17 @@ bool IsMarked(const Listed& listed) {
   return false;
 }
 
+// "QVP<n>.TMP", as WorkDirectory names them: only such a name, empty, is taken for one a run
+// killed before its marker was written.
+bool IsNumberedWorkName(const std::string& name) {
+  if (name.size() < 8 || !plat::EqualIgnoringCase(name.substr(0, 3).c_str(), "QVP") ||
+      !plat::EqualIgnoringCase(name.substr(name.size() - 4).c_str(), ".TMP")) {
+    return false;
+  }
+  const std::string number = name.substr(3, name.size() - 7);
+  return number.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // Removes dir (ending in a backslash), a work directory: the work directories in it (an
 // unpacking into one makes its own), every file, the marker last, then dir itself. Anything
 // else in it (a directory that is no work directory, a file that cannot be deleted) keeps it.
@@ -51,16 +62,22 @@ bool RemoveWorkDirectory(const std::string& dir, const Listed& listed) {
     const std::string inner = dir + name + "\\";
     if (!plat::MatchesFilePattern(kWorkDirectoryPattern, name.c_str()) || plat::IsLinkName((dir + name).c_str())) continue;
     const Listed innerListed = ListOf(inner);
-    if (IsMarked(innerListed) || (innerListed.files.empty() && innerListed.directories.empty())) {
+    if (IsMarked(innerListed) ||
+        (IsNumberedWorkName(name) && innerListed.files.empty() && innerListed.directories.empty())) {
       RemoveWorkDirectory(inner, innerListed);
     }
   }
   for (const std::string& name : listed.files) {
     if (!plat::EqualIgnoringCase(name.c_str(), kWorkMarker)) plat::DeleteFileAt((dir + name).c_str());
   }
+  // The marker goes last, and only with nothing else left: a directory that keeps a file (one in
+  // use) stays marked, for the next run to try again.
+  const Listed left = ListOf(dir);
+  if (!left.directories.empty() || left.files.size() > (IsMarked(left) ? 1u : 0u)) return false;
   plat::DeleteFileAt((dir + kWorkMarker).c_str());
   return plat::RemoveDirectoryAt(dir.substr(0, dir.size() - 1).c_str());
 }
+
 
 }  // namespace
 
@@ -102,7 +119,7 @@ int RemoveLeftWorkDirectories(const std::string& parent, const char* pattern, bo
     if (plat::IsLinkName((base + name).c_str())) continue;
     const Listed listed = ListOf(dir);
     const bool empty = listed.files.empty() && listed.directories.empty();
-    if (!IsMarked(listed) && !(emptyIsLeft && empty)) continue;
+    if (!IsMarked(listed) && !(emptyIsLeft && empty && IsNumberedWorkName(name))) continue;
     if (RemoveWorkDirectory(dir, listed)) ++removed;
   }
   return removed;

@@ -29,9 +29,10 @@ class WorkDirectory {
 };
 
 // Removes the work directories earlier runs left directly in parent: those whose names match
-// pattern ("QVP*.TMP", "ns*.tmp") and that hold the marker (or nothing at all, when
-// emptyIsLeft: a run killed before its marker was written), but never `except` (the running
-// one's own). Every file in one goes, then the directory; one holding anything else (a
-// directory, a file that cannot be deleted) stays. The number removed.
+// pattern ("QVP*.TMP", "ns*.tmp") and that hold the marker (or, when emptyIsLeft, nothing at
+// all under a name "QVP<n>.TMP": a run killed before its marker was written), but never
+// `except` (the running one's own). Every file in one goes, then the directory; one holding
+// anything else (a directory, a file that cannot be deleted) stays, still marked when it was.
+// The number removed.
 int RemoveLeftWorkDirectories(const std::string& parent, const char* pattern, bool emptyIsLeft,
                               const std::string& except = std::string());

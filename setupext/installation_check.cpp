@@ -11,15 +11,15 @@
 
 namespace {
 
-// A file every release of the package leaves in BIN: a main program of either line, the DDE
-// server, or the marker file.
-bool IsPackageProgram(const std::string& name) {
-  if (plat::EqualIgnoringCase(name.c_str(), kMarkerFile) || plat::EqualIgnoringCase(name.c_str(), kDdeServerExecutable)) {
-    return true;
-  }
+// A program only the releases that name themselves in QV400.INI leave in BIN (version 3 and
+// the one being installed, of either line), or the marker file: with it there, a QV400.INI that
+// names no installation has lost its settings. Older releases never wrote QV400.INI: their
+// directories take a new installation beside them, as they always did.
+bool IsProgramNamedInSettings(const std::string& name) {
+  if (plat::EqualIgnoringCase(name.c_str(), kMarkerFile)) return true;
   for (const auto& line : kVersionTable) {
-    for (const VersionCell& cell : line) {
-      if (plat::EqualIgnoringCase(name.c_str(), cell.mainExecutable)) return true;
+    for (int version = kCurrentVersion - 1; version <= kCurrentVersion; ++version) {
+      if (plat::EqualIgnoringCase(name.c_str(), line[version].mainExecutable)) return true;
     }
   }
   return false;
@@ -30,17 +30,24 @@ bool IsPackageProgram(const std::string& name) {
 InstallationState ExamineInstallation(const char* directory) {
   if (directory == nullptr || directory[0] == '\0') return InstallationState::kNothing;
   if (IsQuorvexInstalledIn(directory) != 0) return InstallationState::kInstalled;
-  const std::string bin = InstallationBase(directory) + "BIN";
+  const std::string base = InstallationBase(directory);
+  // Not there at all is a new installation's place; there but closed is not known.
+  if (!plat::PathExists(base.substr(0, base.size() - 1).c_str())) return InstallationState::kNothing;
+  plat::DirectoryTree installation(base);
+  const plat::DirectoryTree::Place bin = installation.Find("BIN");
+  if (bin.reach == plat::DirectoryTree::Reach::kMissing) return InstallationState::kNothing;
+  if (bin.reach == plat::DirectoryTree::Reach::kUnreadable || bin.reach == plat::DirectoryTree::Reach::kAmbiguous) {
+    return InstallationState::kUnreadable;
+  }
   // BIN itself may be a link the user made: followed, as the locator follows it.
-  plat::DirectoryTree tree(bin);
+  plat::DirectoryTree tree(base + "BIN");
   plat::DirectoryTree::Reach reach = plat::DirectoryTree::Reach::kFound;
   const std::vector<plat::HeldEntry>* entries = tree.Entries("", &reach);
   if (entries == nullptr) {
-    // Not there at all is a new installation's place; there but closed is not known.
-    return plat::IsDirectory(bin.c_str()) ? InstallationState::kUnreadable : InstallationState::kNothing;
+    return plat::IsDirectory((base + "BIN").c_str()) ? InstallationState::kUnreadable : InstallationState::kNothing;
   }
   for (const plat::HeldEntry& entry : *entries) {
-    if (entry.kind != plat::EntryKind::kDirectory && IsPackageProgram(entry.name)) {
+    if (entry.kind != plat::EntryKind::kDirectory && IsProgramNamedInSettings(entry.name)) {
       return InstallationState::kUnconfirmed;
     }
   }

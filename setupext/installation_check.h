@@ -8,9 +8,10 @@
 enum class InstallationState {
   kNothing = 0,      // no installation, nothing of the package below BIN: a new one may go there
   kInstalled = 1,    // an installation, as IsQuorvexInDirectory tells it
-  kUnconfirmed = 2,  // BIN holds a main program of the package or the marker file, yet the
-                     // product INI file does not name an installation
-  kUnreadable = 3,   // BIN is there but cannot be opened or listed
+  kUnconfirmed = 2,  // BIN holds a main program of a release that names itself in the product
+                     // INI file (version 3 or 4) or the marker file, yet that file names no
+                     // installation there: its settings were lost
+  kUnreadable = 3,   // the directory or its BIN is there but cannot be opened or listed
 };
 
 // Examines directory (a Windows path, with or without its trailing backslash).

@@ -1,7 +1,7 @@
 // Files as tools and tests handle them: whole, through the platform's own file calls by default,
-// so that a fault a test injects into the code under test never reaches its fixtures; the
-// installer engine, code under test itself, passes the table in effect. Never linked into a
-// deliverable.
+// so that a fault a test injects into the code under test never reaches its fixtures; our
+// installer engines (the Linux engine, QvCab), code under test themselves, pass the table in
+// effect. Never linked into SetupQVP, InstQVP or Pickey.
 #pragma once
 
 #include <cstddef>

@@ -18,12 +18,20 @@ Var DirArgument
   DetailPrint `${TEXT}`
   Delete "$EXEDIR\SETUP.LOG.NEW"
   ${IfNot} ${FileExists} "$EXEDIR\SETUP.LOG.NEW"
-    System::Call 'kernel32::CopyFileA(t "$EXEDIR\SETUP.LOG", t "$EXEDIR\SETUP.LOG.NEW", i 1) i'
+    ; An earlier log that cannot be copied is kept as it is, and gets no line.
+    StrCpy $8 1
+    ${If} ${FileExists} "$EXEDIR\SETUP.LOG"
+      System::Call 'kernel32::CopyFileA(t "$EXEDIR\SETUP.LOG", t "$EXEDIR\SETUP.LOG.NEW", i 1) i .r8'
+    ${EndIf}
     ClearErrors
-    FileOpen $9 "$EXEDIR\SETUP.LOG.NEW" a
+    ${If} $8 != 0
+      FileOpen $9 "$EXEDIR\SETUP.LOG.NEW" a
+    ${EndIf}
     ${IfNot} ${Errors}
+    ${AndIf} $8 != 0
       FileSeek $9 0 END
       FileWrite $9 `${TEXT}$\r$\n`
+      System::Call 'kernel32::FlushFileBuffers(p r9)'
       FileClose $9
       System::Call 'kernel32::MoveFileExA(t "$EXEDIR\SETUP.LOG.NEW", t "$EXEDIR\SETUP.LOG", i 9) i'
     ${EndIf}
@@ -54,6 +62,10 @@ Var DirArgument
 !macro QvpBegin
   SetDetailsPrint both
   InitPluginsDir
+  ; Marked from its first moment, so that a later run can tell it was this installer's.
+  FileOpen $9 "$PLUGINSDIR\QVPSETUP.OWN" w
+  FileWrite $9 `A work directory of Quorvex Setup: a later Setup removes it.$\r$\n`
+  FileClose $9
   File "/oname=$PLUGINSDIR\QvCab.exe" "${QVP_CABINET_TOOL}"
   ; The setup script on the medium says what each cabinet must hold: without it, nothing is done.
   ; Read once, as the Linux engine reads it: the copy serves every later check.
@@ -73,13 +85,10 @@ Var DirArgument
     !insertmacro QvpStop 1 `another Setup is running on this computer. Nothing on this computer has been changed.`
   ${EndIf}
   ; The work directories that killed runs of this installer left, known by the marker each puts
-  ; in its own (as this one does now): with the mutex held, none of them is in use.
+  ; in its own: with the mutex held, none of them is in use.
   nsExec::ExecToStack `"$PLUGINSDIR\QvCab.exe" leftovers "$TEMP" "$PLUGINSDIR"`
   Pop $0
   Pop $1
-  FileOpen $9 "$PLUGINSDIR\QVPSETUP.OWN" w
-  FileWrite $9 `A work directory of Quorvex Setup: a later Setup removes it.$\r$\n`
-  FileClose $9
 !ifdef QVP_TEST_HOOKS
   ; A module of the package already in this process, for tests of the running check. Only the
   ; installer built for the tests has this.
@@ -177,7 +186,9 @@ Var DirArgument
     ${Else}
       System::Call '$PLUGINSDIR\${QVP_LIBRARY}::ExamineQuorvexDirectory(t "${DIR}") i .r0'
       !insertmacro QvpReport `ExamineQuorvexDirectory("${DIR}") = $0`
-      ${If} $0 == 2
+      ${If} $0 == 1
+        StrCpy $Found "${DIR}"
+      ${ElseIf} $0 == 2
         !insertmacro QvpStop 3 `${DIR} holds programs of the package, but QV400.INI does not name an installation there: Setup cannot tell what to upgrade. Nothing on this computer has been changed.`
       ${ElseIf} $0 != 0
         !insertmacro QvpStop 3 `cannot look into ${DIR}\BIN. Nothing on this computer has been changed.`

@@ -140,8 +140,12 @@ int MakeTemporary(const ProfilePath& target, ProfilePath* temporary) {
       if (error == kErrExists) continue;
       return -1;
     }
+    const bool locked = flock(fd, LOCK_EX) == 0;
     struct stat made;
-    if (flock(fd, LOCK_EX) == 0 && fstat(fd, &made) == 0 && made.st_nlink != 0) return fd;
+    const bool named = fstat(fd, &made) == 0 && made.st_nlink != 0;
+    if (locked && named) return fd;
+    // Made just now by this call and not held: never left behind for the next write to find.
+    if (named) unlink(temporary->host.c_str());
     io.close(fd);
   }
   return -1;

@@ -47,9 +47,10 @@ TEST(WorkDirectory, OnlyWhatAKilledRunLeftIsRemoved) {
       {"the user's, unmarked", {"QVP5.TMP\\NOTES.TXT"}, true, 0, {"QVP5.TMP\\NOTES.TXT"}},
       {"a marked one holding the work directory of an unpacking into it",
        {"QVP0.TMP\\QVPSETUP.OWN", "QVP0.TMP\\QVP0.TMP\\QVPSETUP.OWN", "QVP0.TMP\\QVP0.TMP\\0.NEW"}, true, 1, {}},
-      {"a marked one holding a directory of someone else's",
+      {"a marked one holding a directory of someone else's: its own files go, it stays marked",
        {"QVP0.TMP\\QVPSETUP.OWN", "QVP0.TMP\\1.NEW", "QVP0.TMP\\KEEP\\MINE.TXT"}, true, 0,
-       {"QVP0.TMP\\KEEP\\MINE.TXT"}},
+       {"QVP0.TMP\\KEEP\\MINE.TXT", "QVP0.TMP\\QVPSETUP.OWN"}},
+      {"an empty one by a name WorkDirectory never gives", {"QVPNEW.TMP\\"}, true, 0, {"QVPNEW.TMP"}},
       {"a marked one by another name", {"QVPX.DIR\\QVPSETUP.OWN", "QVPX.DIR\\1.NEW"}, true, 0, {"QVPX.DIR\\1.NEW"}},
       {"a file of the pattern's name", {"QVP3.TMP"}, true, 0, {"QVP3.TMP"}},
   };

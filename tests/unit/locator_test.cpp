@@ -227,8 +227,12 @@ TEST_F(Locator, ExamineQuorvexDirectoryTellsNotFoundFromNothingThere) {
       {"the user's files only", "", {"D:\\EXAMINE2\\BIN\\README.TXT", "D:\\EXAMINE2\\NOTES.TXT"}, "D:\\EXAMINE2", 0},
       {"a main program, no product INI file", "", {"D:\\EXAMINE3\\BIN\\QVP3x.EXE"}, "D:\\EXAMINE3", 2},
       {"the marker, no APPLETS", settingsLost, {"D:\\EXAMINE4\\BIN\\pelmo40.dll"}, "d:\\examine4\\", 2},
-      {"an older OEM program, no APPLETS", settingsLost, {"D:\\EXAMINE5\\BIN\\qvpoem22.exe"}, "D:\\EXAMINE5", 2},
-      {"the DDE server, APPLETS naming another", kApplets, {"D:\\EXAMINE6\\BIN\\QVDDE.EXE"}, "D:\\EXAMINE6", 2},
+      {"version 3 of the OEM line, no APPLETS", settingsLost, {"D:\\EXAMINE5\\BIN\\qvpoem3x.exe"}, "D:\\EXAMINE5", 2},
+      {"version 4 of the OEM line, APPLETS naming another", kApplets, {"D:\\EXAMINE6\\BIN\\QVPOEM4x.EXE"},
+       "D:\\EXAMINE6", 2},
+      // Releases before 3 never wrote QV400.INI: a new installation goes beside them.
+      {"version 2.2, no product INI file", "", {"D:\\EXAMINE10\\BIN\\QVP22.EXE", "D:\\EXAMINE10\\BIN\\QVDDE.EXE"},
+       "D:\\EXAMINE10", 0},
       {"a main program's name on a directory", "", {"D:\\EXAMINE7\\BIN\\QVP4x.EXE\\X.TXT"}, "D:\\EXAMINE7", 0},
   }, examine);
   EXPECT_EQ(0, examine(nullptr));
