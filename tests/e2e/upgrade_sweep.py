@@ -102,6 +102,24 @@ class Machine:
             state[os.path.join(INSTALL, rel)] = digest(path) if os.path.exists(path) else None
         return state
 
+    def log(self):
+        """The medium's SETUP.LOG, or None."""
+        path = os.path.join(self.medium, "SETUP.LOG")
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def drive_c(self):
+        """Every file of drive C: with its checksum, and every directory."""
+        state = {}
+        for top, dirs, files in os.walk(self.c):
+            for name in dirs:
+                state[os.path.relpath(os.path.join(top, name), self.c).upper()] = "dir"
+            for name in files:
+                state[os.path.relpath(os.path.join(top, name), self.c).upper()] = digest(os.path.join(top, name))
+        return state
+
     def names(self):
         """Every file and directory of drive C: and of the medium."""
         found = set()
@@ -195,11 +213,23 @@ def main():
 
     def after_point(label, strace_args, first_may_succeed):
         machine.reset()
+        drive_c_before = machine.drive_c()
         first = machine.run(strace_args)
         problems = []
         changed = changed_users_files(machine, users)
         if changed:
             problems.append("the first run changed a file of the user's: " + changed)
+        log = machine.log()
+        if log is not None and log and not log.endswith(b"\r\n"):
+            problems.append("SETUP.LOG is cut")
+        last = log.decode("latin-1").rstrip("\r\n").split("\r\n")[-1] if log else ""
+        if first not in (0, -9, 137) and log is not None:
+            # Stopped by itself: it says why, and a claim that nothing changed is true. (With no
+            # log, it never began: the loader could not read the program.)
+            if not last.startswith("Setup stopped: "):
+                problems.append("the first run ended with status %d without saying why" % first)
+            if last.endswith("Nothing on this computer has been changed.") and machine.drive_c() != drive_c_before:
+                problems.append("the first run said nothing had changed, yet drive C: did")
         if first == 0:
             right, said = machine.check()
             if not right:
