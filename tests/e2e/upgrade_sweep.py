@@ -185,6 +185,9 @@ def main():
     parser.add_argument("--kill-points", default="64")
     parser.add_argument("--faults-per-kind", default="4")
     options = parser.parse_args()
+    # LeakSanitizer cannot work in a traced process and ends it with status 1: the sanitizer
+    # build's leaks are looked for by the runs without strace.
+    os.environ["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
     machine = Machine(os.environ["QVP_PREFIX"], os.path.abspath(options.bin))
     os.makedirs(options.artefacts, exist_ok=True)
     failures = 0

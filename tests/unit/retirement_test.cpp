@@ -1038,7 +1038,7 @@ std::string ImageWithManifest(const std::string& manifest, std::size_t declared 
 // large manifest.
 std::string ManyNames(const char* section, std::size_t count) {
   std::string list = std::string(section) + '\0';
-  char name[16];
+  char name[32];
   for (std::size_t i = 0; i < count; ++i) {
     std::snprintf(name, sizeof name, "N%07zu.DAT", i);
     list += std::string(name) + '\0';
