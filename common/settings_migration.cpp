@@ -50,9 +50,18 @@ int StartIndex() {
 int CarryIniSection(const char* targetPath, const char* section, char* keyList, const char* const* versionFiles,
                     int first, int last, const char* targetSection, bool* written) {
   const char* target = targetSection != nullptr ? targetSection : section;
+  // A source that is there but could not be read is no source without the section: what it
+  // holds is unknown, and the step is not complete.
+  auto unread = [&] {
+    const bool failed = plat::IsUnreadableFileError(plat::LastError());
+    if (failed && written != nullptr) *written = false;
+    return failed;
+  };
   for (int version = first; version >= last; --version) {
     // A name the list cut short is dropped: it would create a key that never existed.
+    plat::ClearLastError();
     ReadKeyList(section, "", keyList, kKeyListSize, versionFiles[version]);
+    unread();
     if (keyList[0] == '\0') continue;
     // The section reaches the target whole or not at all: one batch, whose new file takes the
     // target's name in one step at its end (but Windows writes in place, key by key, a target
@@ -61,7 +70,10 @@ int CarryIniSection(const char* targetPath, const char* section, char* keyList, 
     bool reached = true;
     for (const char* key = keyList; *key != '\0'; key = NextKey(key)) {
       char value[kValueSize];
+      plat::ClearLastError();
       plat::GetProfileValue(section, key, "", value, sizeof value, versionFiles[version]);
+      // A value that could not be read is not written as an empty one.
+      if (unread()) continue;
       reached &= plat::WriteProfileValue(target, key, value, targetPath);
     }
     reached &= batch.End();

@@ -46,5 +46,8 @@ bool WindowsDirectory(char* buffer, unsigned size);
 // GetLastError / SetLastError(0) for the calls above.
 unsigned long LastError();
 void ClearLastError();
+// Whether LastError() after a read says the file is there but could not be read (no permission,
+// a sharing violation, an I/O error), as against absent.
+bool IsUnreadableFileError(unsigned long error);
 
 }  // namespace plat

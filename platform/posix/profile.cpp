@@ -193,14 +193,21 @@ unsigned long GetProfileValue(const char* section, const char* key, const char* 
   if (buffer == nullptr || size == 0) return 0;
   ProfilePath path;
   ini::Profile* file = nullptr;
+  bool unreadable = false;
   if (fileName != nullptr && posix::ResolveProfilePath(fileName, &path)) {
     if (g_batch != nullptr && g_batch->path.host == path.host) {
       if (g_batch->exists || g_batch->writes.changed()) file = &g_batch->writes.profile();
     } else {
-      file = LoadProfile(path);
+      file = LoadProfile(path, &unreadable);
     }
   }
-  if (file == nullptr) g_lastError = kErrorFileNotFound;
+  // As Windows tells them apart: no file (or no regular one, which is no settings file), and a
+  // file that is there but could not be read (an I/O error, no permission).
+  if (file == nullptr) {
+    struct stat st;
+    const bool special = unreadable && stat(path.host.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    g_lastError = unreadable && !special ? kErrorAccessDenied : kErrorFileNotFound;
+  }
   ini::Profile none;
   return ini::Read(file != nullptr ? *file : none, section, key, defaultValue, buffer, size, &g_lastError);
 }

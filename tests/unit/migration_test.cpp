@@ -4,13 +4,19 @@
 // Both builds run the same file against the same bytes.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/settings_migration.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/modules.h"
+#include "platform/profile.h"
 #include "setupext/exports.h"
 #include "support/paths.h"
 #include "tests/unit/json.h"
@@ -171,6 +177,48 @@ TEST_F(Migration, RefusesATargetPathPast151Characters) {
     }
     EXPECT_EQ(c.written ? std::vector<std::string>{"QV400.INI"} : std::vector<std::string>{}, names);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An older settings file that is there but cannot be read (held open by another program under
+// Windows, a read refused on Linux): the step says it is incomplete, and writes no value it did
+// not read; once the file can be read, the step carries it.
+TEST(MigrationSources, OneThatCannotBeReadLeavesTheStepIncomplete) {
+  const char source[] = "C:\\windows\\QV300.INI";
+  const std::string dir = FreshDir("migration-unreadable");
+  ASSERT_TRUE(WriteFile(source, "[Fonts]\r\nEditor=Courier New,10\r\n"));
+  auto editor = [&] {
+    char value[32];
+    plat::GetProfileValue("Fonts", "Editor", "<none>", value, sizeof value, (dir + "QV400.INI").c_str());
+    return std::string(value);
+  };
+  {
+#ifdef _WIN32
+    const HANDLE held = CreateFileA(source, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+#else
+    plat::FileCalls calls = plat::SystemFileCalls();
+    calls.open = [](const char* path, plat::OpenMode mode, int* error) {
+      if (support::BaseName(path) == "QV300.INI") {
+        *error = plat::kErrAccess;
+        return -1;
+      }
+      return plat::SystemFileCalls().open(path, mode, error);
+    };
+    ScopedFileCalls refusing(calls);
+#endif
+    EXPECT_FALSE(UpdateSettings(dir.c_str()));
+#ifdef _WIN32
+    CloseHandle(held);
+#endif
+  }
+  EXPECT_EQ("<none>", editor()) << "nothing written that was not read";
+  EXPECT_TRUE(UpdateSettings(dir.c_str()));
+  EXPECT_EQ("Courier New,10", editor());
+  plat::DeleteFileAt(source);
 }
 
 }  // namespace
