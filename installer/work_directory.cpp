@@ -1,9 +1,10 @@
 #include "installer/work_directory.h"
 
+#include <cstring>
 #include <vector>
 
 #include "platform/ascii.h"
-#include "platform/directory_tree.h"
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/wildcard.h"
 #include "support/whole_file.h"
@@ -19,15 +20,25 @@ std::string WithSeparator(const std::string& path) {
   return !path.empty() && path.back() != '\\' ? path + "\\" : path;
 }
 
-// A work directory's entries, reached from the tree's root without following a link.
-const std::vector<plat::HeldEntry>* EntriesOf(plat::DirectoryTree& tree, const std::string& relative) {
-  plat::DirectoryTree::Reach reach = plat::DirectoryTree::Reach::kFound;
-  return tree.Entries(relative, &reach);
+struct Listed {
+  std::vector<std::string> files;
+  std::vector<std::string> directories;
+};
+
+Listed ListOf(const std::string& dir) {
+  Listed listed;
+  plat::DirectoryListing listing((dir + "*.*").c_str());
+  plat::DirectoryEntry entry;
+  while (listing.Next(&entry)) {
+    if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0) continue;
+    (entry.directory ? listed.directories : listed.files).push_back(entry.name);
+  }
+  return listed;
 }
 
-bool IsMarked(const std::vector<plat::HeldEntry>& entries) {
-  for (const plat::HeldEntry& entry : entries) {
-    if (entry.kind == plat::EntryKind::kFile && plat::EqualIgnoringCase(entry.name.c_str(), kWorkMarker)) return true;
+bool IsMarked(const Listed& listed) {
+  for (const std::string& file : listed.files) {
+    if (plat::EqualIgnoringCase(file.c_str(), kWorkMarker)) return true;
   }
   return false;
 }
@@ -43,39 +54,30 @@ bool IsNumberedWorkName(const std::string& name) {
   return number.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Whether a directory of these entries was left by a run of ours.
-bool IsLeftByUs(const std::string& name, const std::vector<plat::HeldEntry>& entries, bool emptyIsLeft) {
-  return IsMarked(entries) || (emptyIsLeft && entries.empty() && IsNumberedWorkName(name));
-}
-
-// Removes a work directory (relative to the tree's root, which hosts path): the work
-// directories in it (an unpacking into one makes its own), every file, the marker last, then the
-// directory itself. Each file is deleted through the tree's held directories, never through a
-// link another process may have put in a directory's place meanwhile. Anything else in it (a
-// directory that is no work directory, a link, a file that cannot be deleted) keeps it, marked.
-bool RemoveWorkDirectory(plat::DirectoryTree& tree, const std::string& root, const std::string& relative) {
-  const std::vector<plat::HeldEntry>* listed = EntriesOf(tree, relative);
-  if (listed == nullptr) return false;
-  const std::vector<plat::HeldEntry> entries = *listed;
-  bool emptied = true;
-  for (const plat::HeldEntry& entry : entries) {
-    const std::string inner = relative + "\\" + entry.name;
-    if (entry.kind == plat::EntryKind::kDirectory && plat::MatchesFilePattern(kWorkDirectoryPattern, entry.name.c_str())) {
-      const std::vector<plat::HeldEntry>* innerEntries = EntriesOf(tree, inner);
-      emptied &= innerEntries != nullptr && IsLeftByUs(entry.name, *innerEntries, true) &&
-                 RemoveWorkDirectory(tree, root, inner);
-    } else if (entry.kind == plat::EntryKind::kFile) {
-      if (!plat::EqualIgnoringCase(entry.name.c_str(), kWorkMarker)) emptied &= tree.Delete(inner);
-    } else {
-      emptied = false;
+// Removes dir (ending in a backslash), a work directory: the work directories in it (an
+// unpacking into one makes its own), every file, the marker last, then dir itself. Anything
+// else in it (a directory that is no work directory, a file that cannot be deleted) keeps it.
+bool RemoveWorkDirectory(const std::string& dir, const Listed& listed) {
+  for (const std::string& name : listed.directories) {
+    const std::string inner = dir + name + "\\";
+    if (!plat::MatchesFilePattern(kWorkDirectoryPattern, name.c_str()) || plat::IsLinkName((dir + name).c_str())) continue;
+    const Listed innerListed = ListOf(inner);
+    if (IsMarked(innerListed) ||
+        (IsNumberedWorkName(name) && innerListed.files.empty() && innerListed.directories.empty())) {
+      RemoveWorkDirectory(inner, innerListed);
     }
+  }
+  for (const std::string& name : listed.files) {
+    if (!plat::EqualIgnoringCase(name.c_str(), kWorkMarker)) plat::DeleteFileAt((dir + name).c_str());
   }
   // The marker goes last, and only with nothing else left: a directory that keeps a file (one in
   // use) stays marked, for the next run to try again.
-  if (!emptied) return false;
-  tree.Delete(relative + "\\" + kWorkMarker);
-  return plat::RemoveDirectoryAt((root + relative).c_str());
+  const Listed left = ListOf(dir);
+  if (!left.directories.empty() || left.files.size() > (IsMarked(left) ? 1u : 0u)) return false;
+  plat::DeleteFileAt((dir + kWorkMarker).c_str());
+  return plat::RemoveDirectoryAt(dir.substr(0, dir.size() - 1).c_str());
 }
+
 
 }  // namespace
 
@@ -95,33 +97,30 @@ WorkDirectory::WorkDirectory(const std::string& parent) {
 }
 
 WorkDirectory::~WorkDirectory() {
-  if (m_path.empty()) return;
-  const std::string dir = m_path.substr(0, m_path.size() - 1);
-  const std::size_t cut = dir.rfind('\\');
-  plat::DirectoryTree tree(dir.substr(0, cut + 1));
-  RemoveWorkDirectory(tree, dir.substr(0, cut + 1), dir.substr(cut + 1));
+  if (!m_path.empty()) RemoveWorkDirectory(m_path, ListOf(m_path));
 }
 
 int RemoveLeftWorkDirectories(const std::string& parent, const char* pattern, bool emptyIsLeft,
                               const std::string& except) {
   const std::string base = WithSeparator(parent);
-  plat::DirectoryTree tree(base);
-  const std::vector<plat::HeldEntry>* listed = EntriesOf(tree, "");
-  if (listed == nullptr) return 0;
-  const std::vector<plat::HeldEntry> candidates = *listed;
+  std::vector<std::string> candidates;
+  {
+    plat::DirectoryListing listing((base + pattern).c_str());
+    plat::DirectoryEntry entry;
+    while (listing.Next(&entry)) {
+      if (entry.directory && plat::MatchesFilePattern(pattern, entry.name)) candidates.push_back(entry.name);
+    }
+  }
   int removed = 0;
-  for (const plat::HeldEntry& candidate : candidates) {
-    // A link is no directory of the engine's: it is listed as a link, and never followed.
-    if (candidate.kind != plat::EntryKind::kDirectory || !plat::MatchesFilePattern(pattern, candidate.name.c_str())) {
-      continue;
-    }
-    if (!except.empty() &&
-        plat::EqualIgnoringCase(WithSeparator(except).c_str(), (base + candidate.name + "\\").c_str())) {
-      continue;
-    }
-    const std::vector<plat::HeldEntry>* entries = EntriesOf(tree, candidate.name);
-    if (entries == nullptr || !IsLeftByUs(candidate.name, *entries, emptyIsLeft)) continue;
-    if (RemoveWorkDirectory(tree, base, candidate.name)) ++removed;
+  for (const std::string& name : candidates) {
+    const std::string dir = base + name + "\\";
+    if (!except.empty() && plat::EqualIgnoringCase(WithSeparator(except).c_str(), dir.c_str())) continue;
+    // Never through a link: what it leads to is not the engine's.
+    if (plat::IsLinkName((base + name).c_str())) continue;
+    const Listed listed = ListOf(dir);
+    const bool empty = listed.files.empty() && listed.directories.empty();
+    if (!IsMarked(listed) && !(emptyIsLeft && empty && IsNumberedWorkName(name))) continue;
+    if (RemoveWorkDirectory(dir, listed)) ++removed;
   }
   return removed;
 }
